@@ -1,0 +1,9 @@
+#pragma once
+
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+// Adds the "compute" subcommand to the parser; the returned function runs it after parsing and
+// gives the exit status (main thread).
+std::function<int()> register_compute(CLI::App& app);

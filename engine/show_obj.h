@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/md_rect.h"
+
+// The result grid of one job: sizes, limit and basesize x basesize 16-bit counts, row 0 at the bottom.
+// Owned by one thread at a time: the worker writes the counts, nobody reads them until it has finished.
+class show_obj {
+public:
+    // Allocates basesize * basesize zero-filled counts.
+    show_obj(int lim, int basesize, unsigned sizex, unsigned sizey);
+
+    // Sets sizex and sizey from the region's aspect ratio; returns the step-and-origin record
+    // (column step, row step, real part of column 0, imaginary part of row 0).
+    Md_Rect get_inf(const Md_Rect& region);
+
+    std::uint16_t* get_count() { return count_.get(); }
+    const std::uint16_t* get_count() const { return count_.get(); }
+    int get_lim() const { return lim_; }
+    int get_basesize() const { return basesize_; }
+    unsigned get_sizex() const { return sizex_; }
+    unsigned get_sizey() const { return sizey_; }
+
+private:
+    unsigned sizex_;                           // pixels
+    unsigned sizey_;                           // pixels
+    int basesize_;                             // pixels
+    int lim_;                                  // iterations
+    std::unique_ptr<std::uint16_t[]> count_;   // basesize_ * basesize_ entries
+};

@@ -1,1 +1,2 @@
-# tests of this area
+include(gui_platform_tests.cmake)
+include(gui_views_tests.cmake)

@@ -1,0 +1,1 @@
+# tests of the platform layer and the application frame

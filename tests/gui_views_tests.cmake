@@ -1,0 +1,1 @@
+# tests of the view manager and the view windows

@@ -1,0 +1,143 @@
+#include "files/view_file.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "files/ifpstream.h"
+#include "files/ofpstream.h"
+#include "files/x87_real.h"
+
+namespace {
+
+constexpr char magic_text[] = "View_Header";  // 11 characters and the NUL
+constexpr std::size_t magic_size = 16;          // bytes, the last four are filler
+constexpr std::size_t header_size = magic_size + 4 * 4 + 4 * x87_real::size;  // bytes after the version
+constexpr int max_lim = 65535;                  // iterations: the counts are 16-bit
+
+std::uint32_t get_u32(const unsigned char* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+void put_u32(unsigned char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+std::int32_t as_signed(std::uint32_t v) {
+    return static_cast<std::int32_t>(v);  // two's complement, as the file holds it
+}
+
+bool region_ok(const Md_Rect& r) {
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom) &&
+           r.left < r.right && r.top < r.bottom;
+}
+
+}  // namespace
+
+const char* view_file_message(view_file_result result) {
+    switch (result) {
+        case view_file_result::ok:
+            return "";
+        case view_file_result::invalid_format:
+            return "無効なファイル形式";
+        case view_file_result::cannot_open:
+        case view_file_result::write_failed:
+            break;
+    }
+    return "ファイルが開けません";
+}
+
+view_file_result read_view_file(const std::string& path, view_file_data& out) {
+    ifpstream in(path);
+    if (in.fail()) return view_file_result::cannot_open;
+
+    unsigned char header[header_size];
+    if (in.remaining() < header_size) return view_file_result::invalid_format;
+    in.readBytes(header, header_size);
+    if (in.rdstate() != 0) return view_file_result::invalid_format;
+    // the magic text up to its NUL; the filler after it is ignored
+    if (std::memcmp(header, magic_text, sizeof magic_text) != 0) return view_file_result::invalid_format;
+
+    const unsigned char* p = header + magic_size;
+    const std::int32_t lim = as_signed(get_u32(p));
+    const std::int32_t basesize = as_signed(get_u32(p + 4));
+    const std::uint32_t sizex = get_u32(p + 8);
+    const std::uint32_t sizey = get_u32(p + 12);
+    Md_Rect rect;
+    rect.left = x87_real::load(p + 16);
+    rect.top = x87_real::load(p + 16 + x87_real::size);
+    rect.right = x87_real::load(p + 16 + 2 * x87_real::size);
+    rect.bottom = x87_real::load(p + 16 + 3 * x87_real::size);
+
+    if (lim < 1 || lim > max_lim) return view_file_result::invalid_format;
+    if (basesize < 1 || basesize > max_view_basesize) return view_file_result::invalid_format;
+    const std::uint64_t cells = static_cast<std::uint64_t>(basesize) * static_cast<std::uint64_t>(basesize);
+    // each factor is below 2^32, so the product fits in 64 bits
+    const std::uint64_t used = static_cast<std::uint64_t>(sizex) * static_cast<std::uint64_t>(sizey);
+    if (sizex < 1 || sizey < 1 || used > cells) return view_file_result::invalid_format;
+    if (!region_ok(rect)) return view_file_result::invalid_format;
+    const std::uint64_t count_bytes = cells * sizeof(std::uint16_t);
+    if (in.remaining() < count_bytes) return view_file_result::invalid_format;
+
+    std::unique_ptr<show_obj> show;
+    try {
+        show = std::make_unique<show_obj>(lim, basesize, sizex, sizey);
+    } catch (const std::bad_alloc&) {
+        return view_file_result::cannot_open;  // a whole file, but more than this machine can hold
+    }
+    std::uint16_t* count = show->get_count();
+    in.readBytes(count, static_cast<std::size_t>(count_bytes));
+    if (in.rdstate() != 0) return view_file_result::invalid_format;
+    if constexpr (std::endian::native == std::endian::big) {
+        for (std::uint64_t i = 0; i < cells; ++i)
+            count[i] = static_cast<std::uint16_t>((count[i] >> 8) | (count[i] << 8));
+    }
+    for (std::uint64_t i = 0; i < used; ++i) {
+        if (count[i] < 1 || count[i] > lim) return view_file_result::invalid_format;
+    }
+
+    out.lim = lim;
+    out.basesize = basesize;
+    out.sizex = sizex;
+    out.sizey = sizey;
+    out.rect = rect;
+    out.show = std::move(show);
+    return view_file_result::ok;
+}
+
+view_file_result write_view_file(const std::string& path, const show_obj& show, const Md_Rect& rect) {
+    ofpstream file(path);
+    if (file.fail()) return view_file_result::cannot_open;
+
+    unsigned char header[header_size] = {};
+    std::memcpy(header, magic_text, sizeof magic_text);  // the filler stays zero
+    unsigned char* p = header + magic_size;
+    put_u32(p, static_cast<std::uint32_t>(show.get_lim()));
+    put_u32(p + 4, static_cast<std::uint32_t>(show.get_basesize()));
+    put_u32(p + 8, show.get_sizex());
+    put_u32(p + 12, show.get_sizey());
+    x87_real::store(rect.left, p + 16);
+    x87_real::store(rect.top, p + 16 + x87_real::size);
+    x87_real::store(rect.right, p + 16 + 2 * x87_real::size);
+    x87_real::store(rect.bottom, p + 16 + 3 * x87_real::size);
+    file.writeBytes(header, header_size);
+
+    const std::size_t cells = show.get_basesize() > 0 ? static_cast<std::size_t>(show.get_basesize()) *
+                                                             static_cast<std::size_t>(show.get_basesize())
+                                                       : 0;
+    const std::uint16_t* count = show.get_count();
+    if constexpr (std::endian::native == std::endian::little) {
+        file.writeBytes(count, cells * sizeof(std::uint16_t));
+    } else {
+        std::vector<unsigned char> bytes(cells * 2);
+        for (std::size_t i = 0; i < cells; ++i) {
+            bytes[2 * i] = static_cast<unsigned char>(count[i]);
+            bytes[2 * i + 1] = static_cast<unsigned char>(count[i] >> 8);
+        }
+        file.writeBytes(bytes.data(), bytes.size());
+    }
+    return file.commit() ? view_file_result::ok : view_file_result::write_failed;
+}

@@ -1,1 +1,9 @@
-# tests of this area
+# data-file streams, 80-bit reals, view file and the safe save
+add_executable(files_tests
+  files/stream_test.cpp
+  files/x87_real_test.cpp
+  files/view_file_test.cpp
+  files/save_test.cpp
+)
+target_link_libraries(files_tests PRIVATE zz_logic GTest::gtest_main)
+add_test(NAME files_tests COMMAND files_tests)

@@ -111,7 +111,11 @@ view_file_result read_view_file(const std::string& path, view_file_data& out) {
 view_file_result write_view_file(const std::string& path, const show_obj& show, const Md_Rect& rect) {
     ofpstream file(path);
     if (file.fail()) return view_file_result::cannot_open;
+    write_view_blocks(file, show, rect);
+    return file.commit() ? view_file_result::ok : view_file_result::write_failed;
+}
 
+void write_view_blocks(ofpstream& file, const show_obj& show, const Md_Rect& rect) {
     unsigned char header[header_size] = {};
     std::memcpy(header, magic_text, sizeof magic_text);  // the filler stays zero
     unsigned char* p = header + magic_size;
@@ -139,5 +143,4 @@ view_file_result write_view_file(const std::string& path, const show_obj& show, 
         }
         file.writeBytes(bytes.data(), bytes.size());
     }
-    return file.commit() ? view_file_result::ok : view_file_result::write_failed;
 }

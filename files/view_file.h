@@ -7,6 +7,8 @@
 #include "engine/md_rect.h"
 #include "engine/show_obj.h"
 
+class ofpstream;
+
 // Outcome of reading or writing a view file.
 enum class view_file_result {
     ok,
@@ -40,3 +42,7 @@ view_file_result read_view_file(const std::string& path, view_file_data& out);
 // Writes the grid and region as a view file, through a temporary file beside `path` that is
 // renamed into place; on any failure the file that was there is left as it was.
 view_file_result write_view_file(const std::string& path, const show_obj& show, const Md_Rect& rect);
+
+// Writes the blocks of a view file into an open stream, which the caller then commits: for a
+// caller that opens its output before a long computation.
+void write_view_blocks(ofpstream& out, const show_obj& show, const Md_Rect& rect);

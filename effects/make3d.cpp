@@ -1,0 +1,128 @@
+#include "effects/make3d.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/show_obj.h"
+
+namespace {
+
+int divisor(int height3d) { return std::clamp(height3d, 2, 8); }
+
+// n * 0.866 (the double nearest to it), formed in extended precision and truncated.
+int long_axis(unsigned n) { return static_cast<int>(static_cast<long double>(n) * static_cast<long double>(0.866)); }
+int short_axis(unsigned n) { return static_cast<int>(static_cast<long double>(n) * 0.5L); }
+
+// Relief height per count 0..lim: gradient positions rise with the position, the edge gradient
+// stands above them one level per change of position, the rest gathered in the three top levels.
+std::vector<int> height_table(const std::vector<std::uint8_t>& cmap, int hd, int top) {
+    std::vector<int> height(cmap.size(), 0);
+    int k = 0;
+    int p = 0;
+    int mark_a = 0;
+    int mark_b = 0;
+    for (std::size_t c = 0; c < cmap.size(); ++c) {
+        const int v = cmap[c];
+        if (v >= 246) {
+            height[c] = 0;
+        } else if (v >= 32) {
+            height[c] = (v - 31) / hd;
+        } else {
+            if (v != p) {
+                ++k;
+                p = v;
+            }
+            if (k < 12) {
+                height[c] = top - 14 + k;
+            } else {
+                height[c] = 100 + k;
+                if (mark_a == 0 && v < 15) mark_a = 100 + k;
+                if (mark_a != 0 && v < 12) mark_b = 100 + k;
+            }
+        }
+    }
+    if (k >= 12) {
+        for (int& h : height) {
+            if (h <= 100) continue;
+            if (h < mark_a)
+                h = top - 2;
+            else if (h < mark_b)
+                h = top - 1;
+            else
+                h = top;
+        }
+    }
+    return height;
+}
+
+}  // namespace
+
+int relief_top(int height3d) { return 170 / divisor(height3d) + 14; }
+
+TSize relief_size(unsigned sizex, unsigned sizey, int height3d) {
+    return TSize{long_axis(sizex) + long_axis(sizey) + 2,
+                 short_axis(sizex) + short_axis(sizey) + relief_top(height3d) + 3};
+}
+
+dib8 make3d(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const std::vector<std::uint8_t>& cmap,
+            int height3d) {
+    const int hd = divisor(height3d);
+    const int top = relief_top(hd);
+    const int aw = long_axis(sizex);
+    const int bw = short_axis(sizex);
+    const int ah = long_axis(sizey);
+    const int bh = short_axis(sizey);
+    dib8 img(aw + ah + 2, bw + bh + top + 3);
+    const int width = img.width();
+    const int height = img.height();
+    for (int y = 0; y < height; ++y) std::fill_n(img.row(y), width, std::uint8_t{6});
+    if (sizex == 0 || sizey == 0 || cmap.empty()) return img;
+
+    const float dxc = static_cast<float>(static_cast<long double>(aw) / sizex);
+    const float dyc = static_cast<float>(static_cast<long double>(bw) / sizex);
+    const float dxr = static_cast<float>(static_cast<long double>(ah) / sizey);
+    const float dyr = static_cast<float>(static_cast<long double>(bh) / sizey);
+
+    const std::vector<int> heights = height_table(cmap, hd, top);
+    const std::size_t lim = cmap.size() - 1;
+    // the wall's grey for each level above the base, darkening upward from entry 9
+    std::vector<std::uint8_t> wall(static_cast<std::size_t>(top) + 1);
+    for (int j = 0; j <= top; ++j) wall[j] = static_cast<std::uint8_t>(9 - (j * 10) / top);
+
+    const std::ptrdiff_t stride = img.row_bytes();
+    std::uint8_t* const bits = img.bits();
+    float gx = static_cast<float>(aw + 1);
+    float gy = static_cast<float>(bw + bh + 1);
+    for (unsigned r = 0; r < sizey; ++r) {
+        const std::uint16_t* in = counts + static_cast<std::size_t>(r) * sizex;
+        const bool last_row = r + 1 == sizey;
+        for (unsigned c = 0; c < sizex; ++c) {
+            const int x = static_cast<int>(
+                static_cast<float>(static_cast<long double>(gx) - static_cast<long double>(c) * dxc));
+            const int y = static_cast<int>(
+                static_cast<float>(static_cast<long double>(gy) - static_cast<long double>(c) * dyc));
+            const std::size_t count = std::min<std::size_t>(in[c], lim);
+            const int h = std::clamp(heights[count], 0, top);
+            // every write inside the image, whatever rounding did
+            if (x < 0 || x >= width || y < 0 || y + h >= height) continue;
+            std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(y) * stride + x;
+            if (h > top - 3 || last_row || c + 1 == sizex) {
+                for (int j = 0; j < h; ++j, p += stride) *p = wall[j];
+            } else {
+                for (int j = 0; j < h; ++j, p += stride) *p = 0;
+            }
+            *p = static_cast<std::uint8_t>(cmap[count] + 10);
+        }
+        gx = static_cast<float>(static_cast<long double>(gx) + dxr);
+        gy = static_cast<float>(static_cast<long double>(gy) - dyr);
+    }
+    return img;
+}
+
+dib8 make3d(const show_obj& show, const std::vector<std::uint8_t>& cmap, int height3d) {
+    unsigned sx = show.get_sizex();
+    unsigned sy = show.get_sizey();
+    const std::size_t bs = static_cast<std::size_t>(show.get_basesize() > 0 ? show.get_basesize() : 0);
+    if (static_cast<std::size_t>(sx) * sy > bs * bs) sx = sy = 0;
+    return make3d(show.get_count(), sx, sy, cmap, height3d);
+}

@@ -1,6 +1,69 @@
 #include "cli/export_command.h"
 
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "effects/make3d.h"
+#include "files/bmp_export.h"
+#include "files/view_file.h"
+#include "palette/count_map.h"
+#include "palette/flat_image.h"
+#include "palette/make_pal.h"
+#include "palette/pal_file.h"
+
+namespace {
+
+// Options of one export run.
+struct export_options {
+    std::string input;
+    std::string palette;
+    std::string output;
+    int gval = 75;      // G setting
+    int wval = 82;      // W setting
+    bool every_other = false;
+    bool quarter = false;
+    int height3d = 4;   // quarter-view height divisor
+};
+
+int fail(const std::string& text) {
+    std::fprintf(stderr, "zizadoviva-cli: %s\n", text.c_str());
+    return 2;
+}
+
+int run_export(const export_options& opt) {
+    Pal_Contents palcont = Pal_Contents::built_in();
+    if (!opt.palette.empty()) {
+        const pal_file_result r = load_palette(opt.palette, palcont);
+        if (r != pal_file_result::ok) return fail(opt.palette + ": " + pal_file_message(r));
+    }
+    view_file_data view;
+    const view_file_result r = read_view_file(opt.input, view);
+    if (r != view_file_result::ok) return fail(opt.input + ": " + view_file_message(r));
+
+    const std::vector<std::uint8_t> cmap =
+        set_pal(*view.show, !opt.every_other, view_factor(opt.gval), view_factor(opt.wval));
+    const view_palette pal = make_pal(palcont);
+    const dib8 image = opt.quarter ? make3d(*view.show, cmap, opt.height3d) : make_flat(*view.show, cmap);
+    if (!bmp_export(opt.output, image, pal.data(), pal.size()))
+        return fail(opt.output + ": cannot write the bitmap (" + pal_msg_cannot_open + ")");
+    return 0;
+}
+
+}  // namespace
+
 std::function<int()> register_export(CLI::App& app) {
-    app.add_subcommand("export", "not built yet");
-    return [] { return 2; };
+    auto opt = std::make_shared<export_options>();
+    CLI::App* sub = app.add_subcommand("export", "writes the image of a view file as an 8-bit bitmap");
+    sub->add_option("input", opt->input, "view file (.viw)")->required();
+    sub->add_option("--palette", opt->palette, "palette file (.pal); default: the built-in palette");
+    sub->add_option("--g", opt->gval, "G setting, 0 to 100 (default 75)")->check(CLI::Range(0, 100));
+    sub->add_option("--w", opt->wval, "W setting, 0 to 99 (default 82)")->check(CLI::Range(0, 99));
+    sub->add_flag("--every-other", opt->every_other, "every other palette entry instead of the continuous palette");
+    CLI::Option* quarter = sub->add_flag("--quarter", opt->quarter, "the quarter view (relief) instead of the flat image");
+    sub->add_option("--height3d", opt->height3d, "quarter-view height divisor, 2 to 8 (default 4)")
+        ->check(CLI::Range(2, 8))
+        ->needs(quarter);
+    sub->add_option("-o,--output", opt->output, "bitmap file to write (.bmp)")->required();
+    return [opt] { return run_export(*opt); };
 }

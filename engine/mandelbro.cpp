@@ -1,0 +1,199 @@
+#include "engine/mandelbro.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "engine/worker_pool.h"
+
+// What the compute threads of one job share. Everything above `next_row` is fixed before Start.
+struct mandelbro_job {
+    unsigned sizex = 0;                    // pixels
+    unsigned sizey = 0;                    // pixels
+    int lim = 1;                           // iterations
+    int precision = 2;                     // 0 double, 1 extended, 2 single
+    std::uint16_t* count = nullptr;        // the grid
+    const row_kernels* kernels = nullptr;  // row loops
+    mandelbro::row_hook_fn hook = nullptr;
+    void* hook_ctx = nullptr;
+    // Column real parts and row imaginary parts in the working precision, each made by repeated
+    // addition exactly as the sequential loop advances them; only the vectors of `precision` are filled.
+    std::vector<float> cols_f, rows_f;
+    std::vector<double> cols_d, rows_d;
+    std::vector<long double> cols_e, rows_e;
+    std::unique_ptr<std::atomic<unsigned char>[]> done;  // per row: 1 once all its counts are written
+
+    std::atomic<unsigned> next_row{0};  // the next row nobody has taken
+    std::atomic<bool> quit{false};      // set by the job's own thread: take no further rows
+
+    std::mutex mutex;
+    std::condition_variable changed;  // a helper finished a row or left
+    unsigned completed = 0;           // rows finished by helpers; guarded by mutex
+    unsigned active = 0;              // helpers inside the job; guarded by mutex
+    bool closed = false;              // no helper may enter any more; guarded by mutex
+
+    template <class P>
+    static void prepare(const Md_Rect& inf, unsigned sizex, unsigned sizey, std::vector<P>& cols,
+                        std::vector<P>& rows) {
+        const P dx = static_cast<P>(inf.left);
+        const P dy = static_cast<P>(inf.top);
+        const P re0 = static_cast<P>(inf.right);
+        P ci = static_cast<P>(inf.bottom - inf.top);
+        cols.resize(sizex);
+        rows.resize(sizey);
+        for (unsigned r = 0; r < sizey; ++r) {
+            ci = dy + ci;
+            rows[r] = ci;
+        }
+        P cr = re0 - dx;
+        for (unsigned j = 0; j < sizex; ++j) {
+            cr = dx + cr;
+            cols[j] = cr;
+        }
+    }
+
+    void compute_row(unsigned r) {
+        if (hook) hook(hook_ctx, r);
+        std::uint16_t* out = count + static_cast<std::size_t>(r) * sizex;
+        switch (precision) {
+            case 0:
+                kernels->double_row(cols_d.data(), rows_d[r], sizex, lim, out);
+                break;
+            case 1:
+                kernels->extended_row(cols_e.data(), rows_e[r], sizex, lim, out);
+                break;
+            default:
+                kernels->single_row(cols_f.data(), rows_f[r], sizex, lim, out);
+                break;
+        }
+        done[r].store(1, std::memory_order_release);
+    }
+
+    // Takes the next free row and computes it; false when there is none or the job is ending.
+    bool take_row() {
+        if (quit.load(std::memory_order_acquire)) return false;
+        const unsigned r = next_row.fetch_add(1, std::memory_order_relaxed);
+        if (r >= sizey) return false;
+        compute_row(r);
+        return true;
+    }
+
+    // A helper thread's part: rows until none is left.
+    void help() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (closed) return;
+            ++active;
+        }
+        while (take_row()) {
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                ++completed;
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            --active;
+        }
+        changed.notify_all();
+    }
+};
+
+mandelbro::mandelbro(Md_Rect inf, std::uint16_t* count, int lim, int precision, unsigned sizex,
+                     unsigned sizey, notify_sink* hwnd, unsigned threads)
+    : inf(inf),
+      lim(std::clamp(lim, 1, 65535)),
+      precision(precision),
+      hwnd(hwnd),
+      sizex(sizex),
+      sizey(sizey),
+      count(count),
+      threads(std::min(threads == 0 ? worker_pool::core_count() : threads, worker_pool::max_threads)),
+      job(std::make_shared<mandelbro_job>()) {
+    mandelbro_job& j = *job;
+    j.sizex = sizex;
+    j.sizey = sizey;
+    j.lim = this->lim;
+    j.precision = precision;
+    j.count = count;
+    j.kernels = &row_kernels::best();
+    j.done = std::make_unique<std::atomic<unsigned char>[]>(sizey);
+    for (unsigned r = 0; r < sizey; ++r) j.done[r].store(0, std::memory_order_relaxed);
+    switch (precision) {
+        case 0:
+            mandelbro_job::prepare(inf, sizex, sizey, j.cols_d, j.rows_d);
+            break;
+        case 1:
+            mandelbro_job::prepare(inf, sizex, sizey, j.cols_e, j.rows_e);
+            break;
+        default:
+            mandelbro_job::prepare(inf, sizex, sizey, j.cols_f, j.rows_f);
+            break;
+    }
+}
+
+mandelbro::~mandelbro() { wait_finished(); }
+
+void mandelbro::set_row_hook(row_hook_fn hook, void* ctx) {
+    job->hook = hook;
+    job->hook_ctx = ctx;
+}
+
+void mandelbro::set_kernels(const row_kernels& kernels) { job->kernels = &kernels; }
+
+void mandelbro::post(unsigned wparam) {
+    if (hwnd) hwnd->post(wparam);
+}
+
+int mandelbro::Run() {
+    mandelbro_job& j = *job;
+    const unsigned helpers = std::min(threads, std::max(sizey, 1u)) - 1;
+    if (helpers > 0) {
+        worker_pool& pool = worker_pool::instance();
+        pool.reserve(helpers + 1);
+        for (unsigned i = 0; i < helpers; ++i) pool.submit([shared = job] { shared->help(); });
+    }
+
+    // Rows are taken in order from a shared counter; progress for row p (p = 0, 5, 10, ...) is sent once
+    // rows 0..p are all written, and stop is read right after each progress message.
+    unsigned frontier = 0;       // rows 0..frontier-1 are written
+    unsigned next_progress = 0;  // the next row that earns a progress message
+    int noticed = 0;             // the stop value that ended the loop early, or 0
+    for (;;) {
+        unsigned seen;
+        {
+            std::lock_guard<std::mutex> lock(j.mutex);
+            seen = j.completed;
+        }
+        while (frontier < sizey && j.done[frontier].load(std::memory_order_acquire)) ++frontier;
+        while (next_progress < frontier) {
+            post(static_cast<unsigned>(static_cast<unsigned long long>(next_progress) * 100 / sizey) + 2);
+            const int s = stop.load(std::memory_order_acquire);
+            if (s == 1 || s == 2) {
+                noticed = s;
+                break;
+            }
+            next_progress += 5;
+        }
+        if (noticed != 0 || frontier == sizey) break;
+        if (!j.take_row()) {
+            // Every row is taken; wait for a helper to finish one.
+            std::unique_lock<std::mutex> lock(j.mutex);
+            j.changed.wait(lock, [&] { return j.completed != seen; });
+        }
+    }
+
+    // No row is taken from here on; wait until every helper has left the grid.
+    j.quit.store(true, std::memory_order_release);
+    {
+        std::unique_lock<std::mutex> lock(j.mutex);
+        j.closed = true;
+        j.changed.wait(lock, [&] { return j.active == 0; });
+    }
+    const int s = stop.load(std::memory_order_acquire);
+    if (s == 2) Exit(0);
+    post(noticed == 1 || s == 1 ? 1 : 0);
+    return 0;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The process-wide set of compute threads, started once and kept for the program's lifetime, that runs
+// the workers' thread bodies and their row helpers. Any thread may submit; tasks run on the pool threads.
+class worker_pool {
+public:
+    // The one pool of the process; created with one thread per core on first use.
+    static worker_pool& instance();
+
+    // Number of cores as the standard library sees them (at least 1).
+    static unsigned core_count();
+
+    // Grows the pool to at least n threads (capped at max_threads); never shrinks it.
+    void reserve(unsigned n);
+
+    // Queues a task; it runs on some pool thread in submission order relative to other tasks.
+    void submit(std::function<void()> task);
+
+    unsigned size();
+
+    static constexpr unsigned max_threads = 256;
+
+    worker_pool(const worker_pool&) = delete;
+    worker_pool& operator=(const worker_pool&) = delete;
+
+private:
+    worker_pool();
+    ~worker_pool();
+    void loop();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> queue_;  // guarded by mutex_
+    std::vector<std::thread> threads_;         // guarded by mutex_
+    bool shutdown_ = false;                    // guarded by mutex_
+};

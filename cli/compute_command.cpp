@@ -1,6 +1,394 @@
 #include "cli/compute_command.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/mandelbro.h"
+#include "engine/md_rect.h"
+#include "engine/notify_sink.h"
+#include "engine/show_obj.h"
+#include "engine/trect.h"
+#include "files/ofpstream.h"
+#include "files/view_file.h"
+
+namespace {
+
+constexpr int precision_double = 0;
+constexpr int precision_extended = 1;
+constexpr int precision_single = 2;
+
+// One pixel at the base size, as a share of the normalised width: the worker's precision follows it.
+const long double single_limit = 1e-5L;    // above: single precision
+const long double double_limit = 1e-13L;   // from here up to single_limit: double precision
+const long double resolve_limit = 1e-18L;  // below: even extended precision cannot resolve a pixel
+
+struct compute_args {
+    std::vector<std::string> region;  // LEFT TOP RIGHT BOTTOM, as typed
+    std::string from;                 // view file the selection refers to
+    std::vector<std::string> sel;     // L T R B in the view's image pixels, as typed
+    int lim = 500;                    // iterations
+    int size = 500;                   // pixels
+    std::string precision;            // empty: single, or the zoom rule with --from
+    unsigned threads = 0;             // 0: all cores
+    std::string out;
+};
+
+// Error of the command: one line on stderr, exit status 2, no output file.
+struct compute_error {
+    std::string text;
+};
+
+std::string in_quotes(const std::string& s) { return "'" + s + "'"; }
+
+long double parse_real(const std::string& name, const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long double v = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                              ? 0.0L
+                              : std::strtold(text.c_str(), &end);
+    if (end == nullptr || end == text.c_str() || *end != '\0')
+        throw compute_error{name + ": " + in_quotes(text) + " is not a number"};
+    if (!std::isfinite(v))
+        throw compute_error{name + ": " + in_quotes(text) + " is not a finite number"};
+    return v;
+}
+
+int parse_pixel(const std::string& name, const std::string& text) {
+    errno = 0;
+    char* end = nullptr;
+    const long v = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                       ? 0
+                       : std::strtol(text.c_str(), &end, 10);
+    if (end == nullptr || end == text.c_str() || *end != '\0')
+        throw compute_error{name + ": " + in_quotes(text) + " is not a whole number"};
+    // far beyond any image, and small enough that widths cannot overflow
+    constexpr long max_pixel = 1L << 28;
+    if (errno == ERANGE || v < -max_pixel || v > max_pixel)
+        throw compute_error{name + ": " + in_quotes(text) + " is out of range"};
+    return static_cast<int>(v);
+}
+
+// Accepts a whole number from lo to hi, with a message that names what was typed.
+CLI::Validator whole_number(int lo, int hi) {
+    const std::string range = std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, range](std::string& text) -> std::string {
+            errno = 0;
+            char* end = nullptr;
+            const long v = text.empty() || std::isspace(static_cast<unsigned char>(text[0]))
+                               ? 0
+                               : std::strtol(text.c_str(), &end, 10);
+            if (end == nullptr || end == text.c_str() || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+                return in_quotes(text) + " is not a whole number from " + range;
+            return std::string();
+        },
+        range);
+}
+
+const char* precision_name(int precision) {
+    switch (precision) {
+        case precision_double:
+            return "double";
+        case precision_extended:
+            return "extended";
+        default:
+            return "single";
+    }
+}
+
+int precision_from_name(const std::string& name) {
+    if (name == "double") return precision_double;
+    if (name == "extended") return precision_extended;
+    return precision_single;
+}
+
+// The zoom rule: the normalised width of one pixel at the base size picks the precision.
+int precision_for(const Md_Rect& region, int size) {
+    const long double s = fabsl(region.left - region.right) / static_cast<long double>(size);
+    if (s > single_limit) return precision_single;
+    if (s >= double_limit) return precision_double;
+    return precision_extended;
+}
+
+void check_region(const Md_Rect& r, const char* what) {
+    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) || !std::isfinite(r.bottom))
+        throw compute_error{std::string(what) + " has a value that is not finite"};
+    if (!(r.left < r.right)) throw compute_error{std::string(what) + ": LEFT must be less than RIGHT"};
+    if (!(r.top < r.bottom)) throw compute_error{std::string(what) + ": TOP must be less than BOTTOM"};
+}
+
+// The image the grid would make of the region must be at least one pixel each way; a region that
+// extended precision cannot tell apart from a line, or one far too elongated, makes none.
+void check_image(const Md_Rect& region, int size) {
+    const long double a = region.left * 2.5L - 2.0L;
+    const long double b = region.right * 2.5L - 2.0L;
+    const long double c = 1.25L - region.top * 2.5L;
+    const long double d = 1.25L - region.bottom * 2.5L;
+    const long double w = fabsl(b - a);
+    const long double h = fabsl(c - d);
+    if (!(w > 0) || !(h > 0)) throw compute_error{"the region is too small to compute in extended precision"};
+    const long double r = h / w;
+    const double root = std::sqrt(static_cast<double>(r));
+    const double qx = static_cast<double>(size) / root;
+    // at most 2^28 pixels wide: the grid holds size^2 <= 2^28 counts
+    if (!(qx >= 1) || !(qx < 268435456.0)) throw compute_error{"the region is too elongated to make an image"};
+    const double py = static_cast<double>(static_cast<long double>(std::floor(qx)) * r);
+    if (!(py >= 1)) throw compute_error{"the region is too elongated to make an image"};
+}
+
+// The worker's messages, queued for the main thread (posted from the worker thread).
+class queue_sink : public notify_sink {
+public:
+    void post(unsigned wparam) override {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            queue_.push_back(wparam);
+        }
+        ready_.notify_one();
+    }
+    // The next message, or nothing when none came within the timeout.
+    std::optional<unsigned> wait(std::chrono::milliseconds timeout) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!ready_.wait_for(lock, timeout, [this] { return !queue_.empty(); })) return std::nullopt;
+        const unsigned w = queue_.front();
+        queue_.pop_front();
+        return w;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<unsigned> queue_;  // guarded by mutex_
+};
+
+volatile std::sig_atomic_t interrupted = 0;  // the signal that asked to cancel, 0 when none
+
+extern "C" void on_interrupt(int sig) { interrupted = sig; }
+
+// Catches Ctrl-C and termination while it lives, so that a job ends through its stop flag.
+class interrupt_guard {
+public:
+    interrupt_guard() {
+        interrupted = 0;
+        struct sigaction sa = {};
+        sa.sa_handler = on_interrupt;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGINT, &sa, &old_int_);
+        ::sigaction(SIGTERM, &sa, &old_term_);
+    }
+    ~interrupt_guard() {
+        ::sigaction(SIGINT, &old_int_, nullptr);
+        ::sigaction(SIGTERM, &old_term_, nullptr);
+    }
+    interrupt_guard(const interrupt_guard&) = delete;
+    interrupt_guard& operator=(const interrupt_guard&) = delete;
+
+private:
+    struct sigaction old_int_ = {};
+    struct sigaction old_term_ = {};
+};
+
+// Progress bar on stderr, drawn only when stderr is a terminal.
+class progress_bar {
+public:
+    progress_bar() : shown_(::isatty(STDERR_FILENO) == 1) {}
+    void show(int percent) {
+        if (!shown_ || percent == last_) return;
+        last_ = percent;
+        constexpr int width = 40;
+        const int filled = percent * width / 100;
+        std::fprintf(stderr, "\rcomputing [%.*s%*s] %3d%%", filled, "########################################",
+                     width - filled, "", percent);
+        std::fflush(stderr);
+    }
+    void end() {
+        if (shown_ && last_ >= 0) std::fputs("\r\033[K", stderr);
+        last_ = -1;
+    }
+
+private:
+    bool shown_;
+    int last_ = -1;  // percent drawn last
+};
+
+int run(const compute_args& args) {
+    Md_Rect region{0, 0, 1, 1};
+    int precision = precision_single;
+
+    if (!args.from.empty()) {
+        view_file_data view;
+        switch (read_view_file(args.from, view)) {
+            case view_file_result::ok:
+                break;
+            case view_file_result::invalid_format:
+                throw compute_error{in_quotes(args.from) + " is not a valid view file (" +
+                                    view_file_message(view_file_result::invalid_format) + ")"};
+            default:
+                throw compute_error{"cannot open " + in_quotes(args.from) + " (" +
+                                    view_file_message(view_file_result::cannot_open) + ")"};
+        }
+        int v[4];
+        for (int i = 0; i < 4; ++i) v[i] = parse_pixel("--sel", args.sel[static_cast<std::size_t>(i)]);
+        TRect sel;
+        sel.left = std::min(v[0], v[2]);
+        sel.right = std::max(v[0], v[2]);
+        sel.top = std::min(v[1], v[3]);
+        sel.bottom = std::max(v[1], v[3]);
+        if (sel.right - sel.left < 3 || sel.bottom - sel.top < 3)
+            throw compute_error{"--sel: the selection is " + std::to_string(sel.right - sel.left) + " x " +
+                                std::to_string(sel.bottom - sel.top) +
+                                " pixels; it must be at least 3 pixels wide and high"};
+        view.rect.get_new_md(sel, region, static_cast<int>(view.sizex), static_cast<int>(view.sizey));
+        if (!(region.left < region.right) || !(region.top < region.bottom) || !std::isfinite(region.left) ||
+            !std::isfinite(region.right) || !std::isfinite(region.top) || !std::isfinite(region.bottom))
+            throw compute_error{"--sel: the selected region is too small to compute in extended precision"};
+        precision = precision_for(region, args.size);
+        const long double s = fabsl(region.left - region.right) / static_cast<long double>(args.size);
+        if (s < resolve_limit)
+            std::fprintf(stderr,
+                         "zizadoviva-cli: warning: 精度の限界です (one pixel is less than 1e-18 of the plane; "
+                         "neighbouring pixels may get the same count)\n");
+    } else if (!args.region.empty()) {
+        region.left = parse_real("--region LEFT", args.region[0]);
+        region.top = parse_real("--region TOP", args.region[1]);
+        region.right = parse_real("--region RIGHT", args.region[2]);
+        region.bottom = parse_real("--region BOTTOM", args.region[3]);
+        check_region(region, "--region");
+    }
+    if (!args.precision.empty()) precision = precision_from_name(args.precision);
+    check_image(region, args.size);
+
+    // Opened before the work, so that an output that cannot be written fails at once. Until it is
+    // committed the target is untouched; leaving early drops the temporary file.
+    ofpstream out(args.out);
+    if (out.fail()) throw compute_error{"cannot write " + in_quotes(args.out) + " (ファイルが開けません)"};
+
+    show_obj show(args.lim, args.size, 0, 0);
+    const Md_Rect inf = show.get_inf(region);
+    if (show.get_sizex() < 1 || show.get_sizey() < 1 ||
+        static_cast<std::uint64_t>(show.get_sizex()) * show.get_sizey() >
+            static_cast<std::uint64_t>(args.size) * static_cast<std::uint64_t>(args.size))
+        throw compute_error{"the region is too elongated to make an image"};
+
+    queue_sink sink;
+    progress_bar bar;
+    bool cancelled = false;
+    {
+        interrupt_guard guard;
+        mandelbro worker(inf, show.get_count(), args.lim, precision, show.get_sizex(), show.get_sizey(), &sink,
+                         args.threads);
+        worker.Start();
+        bool ended = false;
+        bool stop_sent = false;
+        while (!ended) {
+            if (interrupted != 0 && !stop_sent) {
+                worker.stop = 1;
+                stop_sent = true;
+            }
+            const std::optional<unsigned> message = sink.wait(std::chrono::milliseconds(50));
+            if (!message) continue;
+            if (*message >= 2) {
+                bar.show(static_cast<int>(std::min(*message - 2, 100u)));
+            } else {
+                ended = true;
+                cancelled = *message == 1;
+            }
+        }
+        worker.wait_finished();
+        bar.end();
+    }
+    if (cancelled || interrupted != 0) {
+        std::fprintf(stderr, "zizadoviva-cli: cancelled; nothing written\n");
+        const int sig = interrupted != 0 ? interrupted : SIGINT;
+        return 128 + sig;
+    }
+
+    write_view_blocks(out, show, region);
+    if (!out.commit()) throw compute_error{"cannot write " + in_quotes(args.out) + " (the disk may be full)"};
+    std::fprintf(stderr, "zizadoviva-cli: wrote %s: %u x %u pixels, limit %d, %s precision\n", args.out.c_str(),
+                 show.get_sizex(), show.get_sizey(), args.lim, precision_name(precision));
+    return 0;
+}
+
+}  // namespace
+
 std::function<int()> register_compute(CLI::App& app) {
-    app.add_subcommand("compute", "not built yet");
-    return [] { return 2; };
+    auto args = std::make_shared<compute_args>();
+    CLI::App* cmd = app.add_subcommand(
+        "compute", "Computes a region of the plane into a view file (.viw) that the desktop program can open");
+    cmd->footer(
+        "Regions are in normalised coordinates: the unit square 0 0 1 1 is the whole set (real = x * 2.5 - 2,\n"
+        "imaginary = 1.25 - y * 2.5). With --from the region is the selection's part of that view's region,\n"
+        "and without --precision the precision follows the width of one pixel s = (RIGHT - LEFT) / SIZE:\n"
+        "single above 1e-5, double down to 1e-13, extended below; below 1e-18 a warning is printed.\n"
+        "Ctrl-C cancels the computation and writes nothing. Errors: exit status 2, no output file.");
+    CLI::Option* region = cmd->add_option("--region", args->region,
+                                          "region to compute: LEFT TOP RIGHT BOTTOM in normalised coordinates, "
+                                          "LEFT < RIGHT, TOP < BOTTOM (default: 0 0 1 1, the whole set)")
+                              ->expected(4)
+                              ->type_name("L T R B")
+                              ->allow_extra_args(false);
+    CLI::Option* from = cmd->add_option("--from", args->from,
+                                        "view file to zoom into; needs --sel")
+                            ->type_name("IN.viw");
+    CLI::Option* sel = cmd->add_option("--sel", args->sel,
+                                       "selection in the pixels of the --from view's image: L T R B (any two "
+                                       "opposite corners), at least 3 pixels wide and high; may reach outside the image")
+                           ->expected(4)
+                           ->type_name("L T R B")
+                           ->allow_extra_args(false);
+    region->excludes(from);
+    region->excludes(sel);
+    from->needs(sel);
+    sel->needs(from);
+    cmd->add_option("--lim", args->lim, "iteration limit, 1 to 65535 (default: 500)")
+        ->check(whole_number(1, 65535))
+        ->type_name("N");
+    cmd->add_option("--size", args->size,
+                    "base size in pixels, 1 to " + std::to_string(max_view_basesize) +
+                        ": the image has about SIZE x SIZE pixels in the region's aspect ratio (default: 500)")
+        ->check(whole_number(1, max_view_basesize))
+        ->type_name("S");
+    cmd->add_option("--precision", args->precision,
+                    "arithmetic of the worker: single, double or extended (default: single; with --from it "
+                    "follows the zoom depth)")
+        ->check(CLI::IsMember({"single", "double", "extended"}))
+        ->type_name("P");
+    cmd->add_option("--threads", args->threads, "number of compute threads, 1 to 256 (default: all cores)")
+        ->check(whole_number(1, 256))
+        ->type_name("N");
+    cmd->add_option("-o,--out", args->out, "view file to write; an existing file is replaced only on success")
+        ->required()
+        ->type_name("OUT.viw");
+
+    return [args] {
+        try {
+            return run(*args);
+        } catch (const compute_error& e) {
+            std::fprintf(stderr, "zizadoviva-cli: %s\n", e.text.c_str());
+            return 2;
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "zizadoviva-cli: not enough memory for a grid of that size\n");
+            return 2;
+        }
+    };
 }

@@ -1,0 +1,157 @@
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "effects/make3d.h"
+#include "engine/show_obj.h"
+#include "files/dib8.h"
+#include "palette/flat_image.h"
+
+namespace {
+
+// Height of count c in a 1 x 1 relief: the point is a wall (last row and column) standing on row 1
+// at column 1, with its own colour on top.
+int relief_height(const std::vector<std::uint8_t>& cmap, std::uint16_t c, int height3d) {
+    const dib8 img = make3d(&c, 1, 1, cmap, height3d);
+    int top = -1;
+    for (int y = 0; y < img.height(); ++y)
+        if (img.row(y)[1] != 6) top = y;
+    return top - 1;
+}
+
+}  // namespace
+
+TEST(FlatImage, RowsArePaddedAndPixelsWrap) {
+    struct size_case {
+        unsigned width;
+        int row_bytes;
+    };
+    for (const size_case sc : {size_case{707, 708}, size_case{500, 500}, size_case{353, 356}}) {
+        const unsigned h = 3;
+        std::vector<std::uint16_t> counts(sc.width * h);
+        for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<std::uint16_t>(i % 4);
+        std::vector<std::uint8_t> cmap = {255, 0, 201, 246};  // lim 3
+        const dib8 img = make_flat(counts.data(), sc.width, h, cmap);
+        ASSERT_EQ(img.width(), static_cast<int>(sc.width));
+        ASSERT_EQ(img.height(), 3);
+        ASSERT_EQ(img.row_bytes(), sc.row_bytes);
+        ASSERT_EQ(img.size_bytes(), static_cast<std::size_t>(sc.row_bytes) * 3);
+        EXPECT_EQ(img.mode(), dib8::table_mode::pal_indices);
+        for (unsigned y = 0; y < h; ++y) {
+            for (unsigned x = 0; x < sc.width; ++x) {
+                const int expected[4] = {9, 10, 211, 0};
+                ASSERT_EQ(img.row(static_cast<int>(y))[x], expected[counts[y * sc.width + x]]);
+            }
+            for (int x = static_cast<int>(sc.width); x < sc.row_bytes; ++x) ASSERT_EQ(img.row(static_cast<int>(y))[x], 0);
+        }
+    }
+}
+
+TEST(FlatImage, FirstCountIsTheBottomRowAndLargeCountsShowAsLim) {
+    show_obj show(3, 4, 2, 2);
+    std::uint16_t* c = show.get_count();
+    c[0] = 1;
+    c[1] = 2;
+    c[2] = 3;
+    c[3] = 900;  // only a damaged file holds it
+    const dib8 img = make_flat(show, {255, 50, 60, 246});
+    EXPECT_EQ(img.row(0)[0], 60);
+    EXPECT_EQ(img.row(0)[1], 70);
+    EXPECT_EQ(img.row(1)[0], 0);
+    EXPECT_EQ(img.row(1)[1], 0);
+}
+
+TEST(Relief, SizesFollowTheAxesAndTheTopHeight) {
+    EXPECT_EQ(relief_size(500, 500, 4).cx, 866);
+    EXPECT_EQ(relief_size(500, 500, 4).cy, 559);
+    EXPECT_EQ(relief_size(500, 500, 2).cy, 602);
+    EXPECT_EQ(relief_size(500, 500, 8).cy, 538);
+    EXPECT_EQ(relief_size(1000, 1, 4).cx, 865 + 0 + 2);
+    const int tops[] = {99, 70, 56, 48, 42, 38, 35};
+    for (int d = 2; d <= 8; ++d) EXPECT_EQ(relief_top(d), tops[d - 2]);
+    std::vector<std::uint16_t> counts(500 * 500, 1);
+    const dib8 img = make3d(counts.data(), 500, 500, {255, 100, 246}, 4);
+    EXPECT_EQ(img.width(), 866);
+    EXPECT_EQ(img.height(), 559);
+}
+
+TEST(Relief, GradientHeightsAndBlackPoints) {
+    std::vector<std::uint8_t> cmap = {255, 201, 32, 100, 246, 255};
+    EXPECT_EQ(relief_height(cmap, 1, 4), 42);  // 170 / 4: no plateau without edge counts
+    EXPECT_EQ(relief_height(cmap, 1, 2), 85);
+    EXPECT_EQ(relief_height(cmap, 2, 4), 0);
+    EXPECT_EQ(relief_height(cmap, 3, 8), 8);
+    EXPECT_EQ(relief_height(cmap, 4, 4), 0);
+    std::uint16_t black = 4;
+    const dib8 img = make3d(&black, 1, 1, cmap, 4);
+    EXPECT_EQ(img.row(1)[1], 0);  // one black pixel, no wall
+    EXPECT_EQ(img.row(2)[1], 6);
+    std::uint16_t absent = 5;
+    EXPECT_EQ(make3d(&absent, 1, 1, cmap, 4).row(1)[1], 9);
+}
+
+TEST(Relief, EdgeCountsStandOnThePlateau) {
+    // counts 1..32 take edge positions 31, 30, ... 0: one more level per change of position
+    std::vector<std::uint8_t> cmap(34, 100);
+    for (int c = 1; c <= 32; ++c) cmap[c] = static_cast<std::uint8_t>(32 - c);
+    cmap[33] = 246;
+    const int t = relief_top(4);
+    for (int c = 1; c < 12; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 14 + c) << c;
+    for (int c = 12; c < 18; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 2) << c;
+    for (int c = 18; c < 32; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 1) << c;
+    EXPECT_EQ(relief_height(cmap, 32, 4), t);
+    // fewer than 12 changes: every edge point at its own level, at most T - 3
+    std::vector<std::uint8_t> few = {255, 31, 31, 20, 20, 10, 246};
+    EXPECT_EQ(relief_height(few, 1, 4), t - 13);
+    EXPECT_EQ(relief_height(few, 2, 4), t - 13);
+    EXPECT_EQ(relief_height(few, 3, 4), t - 12);
+    EXPECT_EQ(relief_height(few, 5, 4), t - 11);
+}
+
+TEST(Relief, WallsBackgroundAndPadding) {
+    // 3 x 3 grid at the plateau's top: every point is a wall of height T
+    std::vector<std::uint8_t> cmap(34, 100);
+    for (int c = 1; c <= 32; ++c) cmap[c] = static_cast<std::uint8_t>(32 - c);
+    std::vector<std::uint16_t> counts(9, 32);
+    const int t = relief_top(4);
+    const dib8 img = make3d(counts.data(), 3, 3, cmap, 4);
+    ASSERT_EQ(img.width(), 2 + 2 + 2);
+    ASSERT_EQ(img.row_bytes(), 8);
+    EXPECT_EQ(img.row(0)[0], 6);
+    for (int y = 0; y < img.height(); ++y) {
+        EXPECT_EQ(img.row(y)[6], 0);
+        EXPECT_EQ(img.row(y)[7], 0);
+    }
+    // the first point, top corner: its colour at T above its base
+    const int base = 1 + 1 + 1;  // bW + bH + 1
+    const int x = 2 + 1;         // aW + 1
+    EXPECT_EQ(img.row(base + t)[x], 10 + 0);
+    EXPECT_EQ(img.row(base + t + 1)[x], 6);
+    EXPECT_EQ(img.height(), base + t + 2);  // the largest row reached is the second from the top
+    // a single point is a wall: greys darken upward from entry 9
+    std::uint16_t one = 32;
+    const dib8 wall = make3d(&one, 1, 1, cmap, 4);
+    for (int j = 0; j < t; ++j) EXPECT_EQ(wall.row(1 + j)[1], 9 - (j * 10) / t) << j;
+}
+
+TEST(Relief, RandomGridsStayInsideTheImage) {
+    std::mt19937 gen(5);
+    for (int round = 0; round < 40; ++round) {
+        const unsigned w = 1 + gen() % 120;
+        const unsigned h = 1 + gen() % 120;
+        const int lim = 1 + static_cast<int>(gen() % 400);
+        std::vector<std::uint8_t> cmap(static_cast<std::size_t>(lim) + 1);
+        for (auto& v : cmap) v = static_cast<std::uint8_t>(gen() % 3 == 0 ? gen() % 32 : gen());
+        std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h);
+        for (auto& c : counts) c = static_cast<std::uint16_t>(gen() % (lim + 10));
+        const int d = static_cast<int>(gen() % 9);  // 0 and 1 are taken as 2
+        const dib8 img = make3d(counts.data(), w, h, cmap, d);
+        const TSize s = relief_size(w, h, d);
+        ASSERT_EQ(img.width(), s.cx);
+        ASSERT_EQ(img.height(), s.cy);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width(); x < img.row_bytes(); ++x) ASSERT_EQ(img.row(y)[x], 0);
+    }
+}

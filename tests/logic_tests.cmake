@@ -4,6 +4,7 @@ add_executable(logic_tests
   logic/count_map_test.cpp
   logic/image_test.cpp
   logic/pal_anim_test.cpp
+  logic/pal_file_test.cpp
 )
 target_link_libraries(logic_tests PRIVATE zz_logic GTest::gtest_main)
 add_test(NAME logic_tests COMMAND logic_tests)

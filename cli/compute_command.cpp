@@ -231,6 +231,8 @@ private:
 };
 
 int run(const compute_args& args) {
+    // from here on Ctrl-C cancels: before the job starts it ends the command at the job's start
+    interrupt_guard guard;
     Md_Rect region{0, 0, 1, 1};
     int precision = precision_single;
 
@@ -291,9 +293,8 @@ int run(const compute_args& args) {
 
     queue_sink sink;
     progress_bar bar;
-    bool cancelled = false;
-    {
-        interrupt_guard guard;
+    bool cancelled = interrupted != 0;
+    if (!cancelled) {
         mandelbro worker(inf, show.get_count(), args.lim, precision, show.get_sizex(), show.get_sizey(), &sink,
                          args.threads);
         worker.Start();

@@ -1,0 +1,280 @@
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "engine/show_obj.h"
+#include "files/view_file.h"
+#include "tests/files/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+struct cli_result {
+    int status = -1;     // exit status, or 128 + signal
+    std::string errors;  // what it wrote to stderr
+};
+
+// Starts the command-line tool with args; stdout goes to /dev/null, stderr is captured.
+pid_t spawn_cli(const std::vector<std::string>& args, int& err_fd) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    std::vector<std::string> all{ZZ_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, ZZ_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_fds[1]);
+    err_fd = pipe_fds[0];
+    return pid;
+}
+
+cli_result finish_cli(pid_t pid, int err_fd) {
+    cli_result r;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(err_fd, buffer, sizeof buffer)) > 0) r.errors.append(buffer, static_cast<std::size_t>(n));
+    ::close(err_fd);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
+        if (WIFEXITED(status)) r.status = WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) r.status = 128 + WTERMSIG(status);
+    }
+    return r;
+}
+
+cli_result run_cli(const std::vector<std::string>& args) {
+    int err_fd = -1;
+    const pid_t pid = spawn_cli(args, err_fd);
+    return finish_cli(pid, err_fd);
+}
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// A view file with a 10 x 10 grid of the region r, every count 1.
+void write_view(const std::string& path, const Md_Rect& r) {
+    show_obj show(50, 10, 10, 10);
+    for (int i = 0; i < 100; ++i) show.get_count()[i] = 1;
+    ASSERT_EQ(write_view_file(path, show, r), view_file_result::ok);
+}
+
+TEST(cli_compute, bad_arguments_exit_2_with_one_line_and_no_output) {
+    temp_dir dir;
+    const std::string out = dir.file("out.viw");
+    const std::string in = dir.file("in.viw");
+    write_view(in, Md_Rect{0, 0, 1, 1});
+    write_all(dir.file("bad.viw"), {0x3A, 1, 1, 0, 0, 'v', 'i', 'e', 'w'});
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--region", "0", "0", "1"},
+        {"--region", "0", "0", "1", "x"},
+        {"--region", "0", "0", "1", "1.5x"},
+        {"--region", "0", "0", "inf", "1"},
+        {"--region", "nan", "0", "1", "1"},
+        {"--region", "0", "0", "1e999999", "1"},
+        {"--region", "1", "0", "0", "1"},
+        {"--region", "0.5", "0", "0.5", "1"},
+        {"--region", "0", "1", "1", "0"},
+        {"--region", "0", "0", "1", "1e-40"},  // no height left after the map to the plane
+        {"--lim", "0"},
+        {"--lim", "65536"},
+        {"--lim", "12x"},
+        {"--size", "0"},
+        {"--size", "16385"},
+        {"--size", "-3"},
+        {"--threads", "0"},
+        {"--precision", "quad"},
+        {"--from", in},
+        {"--sel", "0", "0", "5", "5"},
+        {"--from", in, "--sel", "0", "0", "5"},
+        {"--from", in, "--sel", "0", "0", "5", "five"},
+        {"--from", in, "--sel", "0", "0", "2", "5"},
+        {"--from", in, "--sel", "5", "5", "3", "0"},
+        {"--from", dir.file("missing.viw"), "--sel", "0", "0", "5", "5"},
+        {"--from", dir.file("bad.viw"), "--sel", "0", "0", "5", "5"},
+        {"--from", dir.path(), "--sel", "0", "0", "5", "5"},
+        {"--region", "0", "0", "1", "1", "--from", in, "--sel", "0", "0", "5", "5"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c) line += a + " ";
+        SCOPED_TRACE(line);
+        const cli_result r = run_cli(with({"compute", "--size", "20", "--lim", "50", "-o", out}, c));
+        EXPECT_EQ(r.status, 2);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_EQ(r.errors.find('\n'), r.errors.size() - 1) << r.errors;  // one line
+        EXPECT_EQ(r.errors.rfind("zizadoviva-cli: ", 0), 0u) << r.errors;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    EXPECT_EQ(dir.entries().size(), 2u);  // in.viw, bad.viw: nothing left behind
+}
+
+TEST(cli_compute, missing_output_or_unwritable_output) {
+    temp_dir dir;
+    EXPECT_EQ(run_cli({"compute", "--size", "20"}).status, 2);
+    const cli_result r = run_cli({"compute", "--size", "20", "-o", dir.file("no/such/dir/out.viw")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.errors.find("cannot write"), std::string::npos) << r.errors;
+    EXPECT_EQ(run_cli({"compute", "--size", "20", "-o", dir.path()}).status, 2);
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+TEST(cli_compute, an_error_leaves_an_existing_output_alone) {
+    temp_dir dir;
+    const std::string out = dir.file("out.viw");
+    write_all(out, {1, 2, 3});
+    EXPECT_EQ(run_cli({"compute", "--lim", "0", "-o", out}).status, 2);
+    EXPECT_EQ(read_all(out), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+TEST(cli_compute, help_names_every_option) {
+    const cli_result r = run_cli({"compute", "--help"});
+    EXPECT_EQ(r.status, 0);
+    // help goes to stdout; run it again capturing stdout through a shell-free pipe
+    temp_dir dir;
+    const std::string text_path = dir.file("help.txt");
+    const std::string cmd = std::string("'") + ZZ_CLI_PATH + "' compute --help > '" + text_path + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const auto bytes = read_all(text_path);
+    const std::string text(bytes.begin(), bytes.end());
+    for (const char* option :
+         {"--region", "--from", "--sel", "--lim", "--size", "--precision", "--threads", "--out"})
+        EXPECT_NE(text.find(option), std::string::npos) << option;
+}
+
+TEST(cli_compute, default_and_region_forms_write_valid_files) {
+    temp_dir dir;
+    const std::string whole = dir.file("whole.viw");
+    cli_result r = run_cli({"compute", "--size", "40", "--lim", "100", "--threads", "2", "-o", whole});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(read_all(whole).size(), 77u + 2 * 40 * 40);
+    view_file_data v;
+    ASSERT_EQ(read_view_file(whole, v), view_file_result::ok);
+    EXPECT_EQ(v.lim, 100);
+    EXPECT_EQ(v.basesize, 40);
+    EXPECT_EQ(v.sizex, 40u);
+    EXPECT_EQ(v.sizey, 40u);
+    EXPECT_EQ(v.rect.left, 0);
+    EXPECT_EQ(v.rect.bottom, 1);
+    EXPECT_EQ(v.show->get_count()[0], 1);  // the bottom-left corner escapes at once
+
+    const std::string part = dir.file("part.viw");
+    r = run_cli({"compute", "--region", "0.2", "0.1", "0.7", "0.35", "--precision", "extended", "--size", "30",
+                 "-o", part});
+    ASSERT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.errors.find("extended precision"), std::string::npos) << r.errors;
+    ASSERT_EQ(read_view_file(part, v), view_file_result::ok);
+    EXPECT_EQ(v.rect.left, 0.2L);  // read as long double, not through double
+    EXPECT_EQ(v.rect.top, 0.1L);
+    EXPECT_EQ(v.rect.right, 0.7L);
+    EXPECT_EQ(v.rect.bottom, 0.35L);
+    EXPECT_EQ(v.sizex, 42u);  // twice as wide as high: 30 / sqrt(0.5)
+    EXPECT_EQ(v.sizey, 21u);
+    EXPECT_EQ(v.lim, 500);
+}
+
+TEST(cli_compute, from_a_view_file_zooms_into_the_normalised_selection) {
+    temp_dir dir;
+    const std::string in = dir.file("in.viw");
+    write_view(in, Md_Rect{0, 0, 1, 1});
+    const std::string a = dir.file("a.viw"), b = dir.file("b.viw");
+    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "2", "1", "7", "6", "--size", "20", "-o", a}).status, 0);
+    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "7", "6", "2", "1", "--size", "20", "-o", b}).status, 0);
+    EXPECT_EQ(read_all(a), read_all(b));
+    view_file_data v;
+    ASSERT_EQ(read_view_file(a, v), view_file_result::ok);
+    EXPECT_EQ(v.rect.left, 0.2L);
+    EXPECT_EQ(v.rect.top, 0.1L);
+    EXPECT_EQ(v.rect.right, 0.7L);
+    EXPECT_EQ(v.rect.bottom, 0.6L);
+    EXPECT_EQ(v.lim, 500);  // lim and size are not taken from the file
+    EXPECT_EQ(v.basesize, 20);
+    // exactly 3 x 3 pixels is the smallest selection
+    EXPECT_EQ(run_cli({"compute", "--from", in, "--sel", "4", "4", "7", "7", "--size", "9", "-o", b}).status, 0);
+}
+
+TEST(cli_compute, from_picks_the_precision_from_the_pixel_width) {
+    temp_dir dir;
+    const std::string in = dir.file("in.viw"), out = dir.file("out.viw");
+    struct row {
+        long double width;  // of the region; one pixel at size 10 is a tenth of it
+        const char* precision;
+        bool warns;
+    };
+    for (const row& r : {row{1e-3L, "single", false}, row{1e-4L, "double", false}, row{1e-11L, "double", false},
+                         row{1e-13L, "extended", false}, row{1e-16L, "extended", false}, row{1e-18L, "extended", true}}) {
+        SCOPED_TRACE(static_cast<double>(r.width));
+        write_view(in, Md_Rect{0.25L, 0.25L, 0.25L + r.width, 0.25L + r.width});
+        const cli_result c =
+            run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10", "--lim", "50", "-o", out});
+        ASSERT_EQ(c.status, 0) << c.errors;
+        EXPECT_NE(c.errors.find(std::string(r.precision) + " precision"), std::string::npos) << c.errors;
+        EXPECT_EQ(c.errors.find("精度の限界です") != std::string::npos, r.warns) << c.errors;
+    }
+    // --precision overrides the rule
+    const cli_result c = run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10", "--lim",
+                                  "50", "--precision", "single", "-o", out});
+    EXPECT_NE(c.errors.find("single precision"), std::string::npos) << c.errors;
+}
+
+TEST(cli_compute, selection_below_extended_precision_is_refused) {
+    temp_dir dir;
+    const std::string in = dir.file("in.viw"), out = dir.file("out.viw");
+    // a region one unit of the last place wide and high: a 3-pixel part of it rounds to nothing
+    const long double left = 0.75L, top = 0.25L;
+    write_view(in, Md_Rect{left, top, std::nextafter(left, 1.0L), std::nextafter(top, 1.0L)});
+    const cli_result c = run_cli({"compute", "--from", in, "--sel", "0", "0", "3", "3", "-o", out});
+    EXPECT_EQ(c.status, 2);
+    EXPECT_NE(c.errors.find("too small"), std::string::npos) << c.errors;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(cli_compute, region_too_elongated_for_an_image_is_refused) {
+    temp_dir dir;
+    const std::string out = dir.file("out.viw");
+    const cli_result c = run_cli({"compute", "--region", "0", "0", "1e-12", "1", "-o", out});
+    EXPECT_EQ(c.status, 2);
+    EXPECT_NE(c.errors.find("elongated"), std::string::npos) << c.errors;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(cli_compute, ctrl_c_cancels_and_writes_nothing) {
+    temp_dir dir;
+    const std::string out = dir.file("big.viw");
+    int err_fd = -1;
+    const pid_t pid = spawn_cli(
+        {"compute", "--lim", "65535", "--size", "3000", "--precision", "extended", "-o", out}, err_fd);
+    ASSERT_GT(pid, 0);
+    // the temporary output appears once the job is about to run
+    for (int i = 0; i < 2000 && dir.entries().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(pid, SIGINT);
+    const cli_result r = finish_cli(pid, err_fd);
+    EXPECT_EQ(r.status, 130) << r.errors;
+    EXPECT_NE(r.errors.find("cancelled"), std::string::npos) << r.errors;
+    EXPECT_TRUE(dir.entries().empty());
+}
+
+}  // namespace

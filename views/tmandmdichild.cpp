@@ -1,0 +1,195 @@
+#include "views/tmandmdichild.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "effects/make3d.h"
+#include "palette/count_map.h"
+#include "palette/flat_image.h"
+#include "palette/make_pal.h"
+#include "palette/view_settings.h"
+#include "views/tmandmdiclient.h"
+
+namespace {
+
+constexpr int overview_bitmap = 1;  // bitmap resource of the overview picture
+constexpr int overview_size = 500;  // pixels, both directions
+constexpr int min_drag = 3;         // pixels a selection must span in each direction
+
+}  // namespace
+
+TMandMDIChild::TMandMDIChild(TMandMDIClient& parent, const char* title)
+    : TMDIChild(parent, title), client(&parent) {
+    take_settings();
+    Scroller->SetUnits(scroll_unit, scroll_unit);
+    Scroller->SetRange(0, 0);
+}
+
+TMandMDIChild::~TMandMDIChild() {
+    if (client) client->MDIClose(hwnd);
+    if (HasCapture()) ReleaseCapture();
+}
+
+void TMandMDIChild::take_settings() {
+    const view_settings s = view_settings::snapshot(client->contpal, client->palcont, client->gval,
+                                                    client->wval, client->interval, client->height3d);
+    contpal = s.contpal;
+    gfac = s.gfac;
+    wfac = s.wfac;
+    interval = s.interval;
+    height3d = s.height3d;
+    palcont = s.palcont;
+}
+
+bool TMandMDIChild::draw_mand(const Md_Rect& region, bool first) {
+    rect = region;
+    if (first) {
+        dib = TDib::LoadResource(overview_bitmap);
+        sizex = overview_size;
+        sizey = overview_size;
+        if (dib) pal = std::make_unique<TPalette>(dib->data().rgb_table().data(), 256);
+        Scroller->SetTotalExtent(overview_size, overview_size);
+    } else {
+        sizey = static_cast<int>(show->get_sizey());
+        sizex = static_cast<int>(show->get_sizex());
+        get_map(false);
+        Scroller->SetRange(0, 0);
+    }
+    showwin(false);
+    return true;
+}
+
+bool TMandMDIChild::get_map(bool quarter) {
+    if (!show) return false;
+    cmap = set_pal(*show, contpal, gfac, wfac);
+    pal = make_pal();
+    if (quarter) {
+        make3d();
+        return true;
+    }
+    dib = std::make_unique<TDib>(make_flat(*show, cmap));
+    Scroller->SetTotalExtent(dib->Width(), dib->Height());
+    adjust();
+    return true;
+}
+
+void TMandMDIChild::make3d() {
+    if (!show) return;
+    dib = std::make_unique<TDib>(::make3d(*show, cmap, height3d));
+}
+
+std::unique_ptr<TPalette> TMandMDIChild::make_pal() const {
+    const view_palette entries = ::make_pal(palcont);
+    return std::make_unique<TPalette>(entries.data(), view_palette_size);
+}
+
+void TMandMDIChild::set_newpal() {
+    take_settings();
+    get_map(on3d != 0);
+    Invalidate(true);
+}
+
+void TMandMDIChild::showwin(bool fromdib) {
+    ShowWindow(SW_SHOWNORMAL);
+    SetFocus();
+    const TSize area = client->GetClientSize();
+    const bool use_dib = fromdib && dib;
+    const int iw = use_dib ? dib->Width() : sizex;
+    const int ih = use_dib ? dib->Height() : sizey;
+    const TRect w = GetWindowRect();
+    SetWindowPos(w.left, w.top, std::min(area.cx, iw + frame_width_allowance) - w.left,
+                 std::min(area.cy, ih + frame_height_allowance) - w.top);
+}
+
+void TMandMDIChild::EvSize(unsigned sizeType, const TSize& size) {
+    if (sizeType == SIZE_RESTORED || sizeType == SIZE_MAXIMIZED) adjust();
+    TMDIChild::EvSize(sizeType, size);
+}
+
+void TMandMDIChild::adjust() {
+    if (!HasFocus() || adjusting) return;
+    adjusting = true;
+    const TSize area = GetClientSize();
+    const int iw = dib ? dib->Width() : 0;
+    const int ih = dib ? dib->Height() : 0;
+    // Up to 4 pixels of a larger image stay out of reach: the range is in whole units.
+    Scroller->SetRange(std::max(0, iw - area.cx) / scroll_unit, std::max(0, ih - area.cy) / scroll_unit);
+    Invalidate(true);
+    adjusting = false;
+}
+
+void TMandMDIChild::Paint(TDC& dc, bool /*erase*/, TRect& /*rect*/) {
+    if (!dib) return;
+    const bool realise = pal && IsTopmost();
+    if (realise) {
+        dc.SelectObject(*pal, false);
+        dc.RealizePalette();
+    }
+    // Every view shows its own palette's colours on this display, realised or not.
+    dc.SetDIBitsToDevice(0, 0, *dib, pal.get());
+    if (realise) dc.RestorePalette();
+}
+
+bool TMandMDIChild::EvQueryNewPalette() {
+    if (!pal) return true;
+    TClientDC dc(*this);
+    dc.SelectObject(*pal, false);
+    if (dc.RealizePalette() > 0) Invalidate(true);
+    dc.RestorePalette();
+    return true;
+}
+
+void TMandMDIChild::EvPaletteChanged(HWND changedBy) {
+    if (changedBy == GetHandle() || !pal) return;
+    TClientDC dc(*this);
+    dc.SelectObject(*pal, false);
+    if (dc.RealizePalette() > 0) dc.UpdateColors();
+    dc.RestorePalette();
+}
+
+TRect TMandMDIChild::span(const TPoint& p, const TPoint& q) {
+    return TRect{std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)};
+}
+
+TPoint TMandMDIChild::scroll_offset() const { return TPoint{Scroller->XOffset(), Scroller->YOffset()}; }
+
+void TMandMDIChild::EvLButtonDown(unsigned /*modKeys*/, const TPoint& point) {
+    if (dragdc || on3d) return;
+    SetCapture();
+    const TPoint off = scroll_offset();
+    imgorg = TPoint{point.x + off.x, point.y + off.y};
+    dragdc = std::make_unique<TClientDC>(*this);
+    dragorg = std::make_unique<TPoint>(point);
+    lastpt = point;
+}
+
+void TMandMDIChild::EvMouseMove(unsigned /*modKeys*/, const TPoint& point) {
+    if (!dragdc) return;
+    // The new band first, then the old one away.
+    dragdc->DrawFocusRect(span(*dragorg, point));
+    dragdc->DrawFocusRect(span(*dragorg, lastpt));
+    lastpt = point;
+}
+
+void TMandMDIChild::EvLButtonUp(unsigned /*modKeys*/, const TPoint& point) {
+    if (!dragdc) {
+        Invalidate(false);
+        return;
+    }
+    if (std::abs(point.x - dragorg->x) < min_drag || std::abs(point.y - dragorg->y) < min_drag) {
+        dragdc->DrawFocusRect(span(*dragorg, point));
+        ReleaseCapture();
+        dragdc.reset();
+        dragorg.reset();
+        BringWindowToTop();
+        Invalidate(false);
+        return;
+    }
+    const TPoint off = scroll_offset();
+    sel = span(imgorg, TPoint{point.x + off.x, point.y + off.y});
+    ReleaseCapture();
+    dragdc.reset();
+    dragorg.reset();
+    // The band stays on screen as a mark of the selection until the next repaint.
+    client->NextView(hwnd);
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/md_rect.h"
+#include "engine/show_obj.h"
+#include "engine/trect.h"
+#include "palette/pal_contents.h"
+#include "platform/tclientdc.h"
+#include "platform/tdib.h"
+#include "platform/tmdichild.h"
+#include "platform/tpalette.h"
+#include "platform/win_types.h"
+
+class TMandMDIClient;
+
+// One view: a child window of the view manager that shows one region as an 8-bit image through its
+// own logical palette, scrolls in 5-pixel units and takes zoom selections with the mouse. Either the
+// overview picture (no grid) or a computed view that owns its grid (UI thread).
+class TMandMDIChild : public TMDIChild {
+    Q_OBJECT
+public:
+    static constexpr int scroll_unit = 5;  // pixels per scroll unit, both directions
+
+    TMandMDIChild(TMandMDIClient& parent, const char* title);
+    // Leaves the view manager's table first, then frees grid, image, palette and count table.
+    ~TMandMDIChild() override;
+
+    // Gives the view its content and shows it: the overview picture (first) or the image of `show`.
+    bool draw_mand(const Md_Rect& region, bool first);
+    // Rebuilds count table, palette and image (the quarter view when quarter is true).
+    bool get_map(bool quarter);
+    // The image shown.
+    TDib* get_dib() { return dib.get(); }
+    // Shows and focuses the view and sizes it to the image (the dib's size when fromdib), keeping
+    // its top-left corner, within the view manager's client area.
+    void showwin(bool fromdib);
+    // Scroll ranges from the image and client sizes, while the view has the keyboard focus.
+    void adjust();
+    // The 212-entry logical palette of a computed view from its record.
+    std::unique_ptr<TPalette> make_pal() const;
+    // A fresh copy of the view manager's settings, then the image rebuilt and repainted.
+    void set_newpal();
+    // The quarter view of the counts as the image (needs a grid).
+    void make3d();
+
+    // Takes a snapshot of the view manager's palette and effect settings.
+    void take_settings();
+    // Pixel offset of the client area into the image.
+    TPoint scroll_offset() const;
+
+    bool EvQueryNewPalette() override;
+    void EvPaletteChanged(HWND changedBy) override;
+
+    // The rectangle spanned by two points, left <= right and top <= bottom.
+    static TRect span(const TPoint& p, const TPoint& q);
+
+protected:
+    void Paint(TDC& dc, bool erase, TRect& rect) override;
+    void EvSize(unsigned sizeType, const TSize& size) override;
+    void EvLButtonDown(unsigned modKeys, const TPoint& point) override;
+    void EvMouseMove(unsigned modKeys, const TPoint& point) override;
+    void EvLButtonUp(unsigned modKeys, const TPoint& point) override;
+
+public:
+    // The fields are shared with the view manager's commands (animation, quarter view, files).
+    TMandMDIClient* client;                 // the view manager that made this view; not owned
+    std::unique_ptr<TPoint> dragorg;        // drag anchor, window client coordinates; only during a drag
+    TPoint lastpt;                          // last mouse position of the drag, client coordinates
+    TPoint imgorg;                          // drag anchor, image pixels
+    std::unique_ptr<TClientDC> dragdc;      // non-null exactly while a drag is in progress
+    std::unique_ptr<TDib> dib;              // the image shown
+    std::vector<std::uint8_t> cmap;         // count table, lim + 1 entries; empty until built
+    bool contpal = true;                    // true = continuous palette, false = every other entry
+    bool adjusting = false;                 // adjust() is running
+    float gfac = 0.75f;                     // G setting * 0.01
+    float wfac = 0.82f;                     // W setting * 0.01
+    int interval = 0;                       // animation interval in milliseconds, 0 = automatic
+    int height3d = 4;                       // quarter-view height divisor
+    HWND hwnd = nullptr;                    // this view's window, stored by the view manager
+    int sizex = 0;                          // image width for the flat view, pixels
+    int sizey = 0;                          // image height for the flat view, pixels
+    TRect sel;                              // last zoom selection, image pixels, normalised
+    Pal_Contents palcont;                   // the view's own palette record
+    Md_Rect rect;                           // the region shown
+    std::unique_ptr<show_obj> show;         // the grid; null for the overview
+    std::unique_ptr<TPalette> pal;          // the logical palette
+    int on3d = 0;                           // 1 while the quarter view is shown
+};

@@ -1,0 +1,224 @@
+#include "views/tmandmdiclient.h"
+
+#include <cmath>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <unistd.h>
+
+#include "engine/mandelbro.h"
+#include "files/getfile_n.h"
+#include "palette/pal_file.h"
+#include "platform/help_viewer.h"
+#include "platform/jobmeter.h"
+#include "platform/message_box.h"
+#include "platform/tgauge.h"
+#include "views/command_ids.h"
+#include "views/tmandmdichild.h"
+
+namespace {
+
+// Normalised width of one pixel at the base size that still resolves in single precision, the one
+// below which double precision gives way to extended, and the limit of extended precision.
+constexpr long double single_limit = 1e-5L;
+constexpr long double double_limit = 1e-13L;
+constexpr long double extended_limit = 1e-18L;
+
+constexpr int small_icon = 401;
+
+void set_meter(int value) {
+    if (jobmeter) jobmeter->SetValue(value);
+}
+
+}  // namespace
+
+TMandMDIClient::TMandMDIClient() {
+    palcont = startup_palette("default.pal");
+    startup_swatches(palcont, stockcol);
+    init_prim();
+    currentdir_[0] = '\0';
+    if (!getcwd(currentdir_, file_name_size)) currentdir_[0] = '\0';
+
+    SetCommand(CM_FILENEW, [this] { CmFileNew(); });
+    SetCommand(CM_ABST, [this] { CmAbst(); });
+    SetCommand(CM_CANCEL, [this] { CmCancel(); });
+    SetCommand(CM_CHOOSEPAL, [this] { CmChoosePal(); });
+    SetCommand(CM_PALETTELD, [this] { CmPaletteLd(); });
+    SetCommand(CM_PALETTESV, [this] { CmPaletteSv(); });
+    SetCommand(CM_ANIMATION, [this] { CmAnimation(); });
+    SetCommand(CM_ANIMATIONN, [this] { CmAnimationn(); });
+    SetCommand(CM_ON3D, [this] { CmOn3D(); });
+    SetCommand(CM_LDVIEW, [this] { CmLdView(); });
+    SetCommand(CM_SVVIEW, [this] { CmSvView(); });
+    SetCommand(CM_BMPSAVE, [this] { CmBMPSave(); });
+    SetCommand(CM_HELPINDEX, [this] { CmHelpIndex(); });
+    SetCommand(CM_ABOUT, [this] { CmAbout(); });
+}
+
+TMandMDIClient::~TMandMDIClient() {
+    // Each view's destructor takes it out of the table.
+    for (int i = kidcount - 1; i >= 0; --i) {
+        TMandMDIChild* v = kid[i];
+        v->Destroy(0);
+        delete v;
+    }
+    if (worker) {
+        // The worker sends nothing more once it sees 2.
+        while (!worker->finished()) {
+            worker->stop.store(2);
+            std::this_thread::yield();
+        }
+        worker.reset();
+    }
+    jobshow.reset();
+}
+
+TMDIChild* TMandMDIClient::InitChild() {
+    if (kidcount >= max_kids) return nullptr;
+    auto* v = new TMandMDIChild(*this, "Window");
+    kid[kidcount] = v;
+    v->SetIconSm(small_icon);
+    v->ShowWindow(SW_HIDE);
+    return v;
+}
+
+bool TMandMDIClient::childbirth() {
+    if (kidcount == max_kids) {
+        MessageBox("ウィンドウが多すぎます。どれかを閉じてください。", "guidance", message_box::icon::exclamation);
+        return false;
+    }
+    if (!CreateChild()) return false;
+    kid[kidcount]->hwnd = kid[kidcount]->GetHandle();
+    return true;
+}
+
+int TMandMDIClient::find_id(HWND h) const {
+    int i = 0;
+    while (i < kidcount && kid[i]->hwnd != h) ++i;
+    return i;
+}
+
+TMandMDIChild* TMandMDIClient::get_kid() {
+    if (TMDIChild* active = GetActiveMDIChild()) {
+        const int i = find_id(active->GetHandle());
+        // A window that is not (or no longer) in the table counts as no active view.
+        if (i < kidcount) return kid[i];
+    }
+    return kid[0];
+}
+
+void TMandMDIClient::MDIClose(HWND h) {
+    const int i = find_id(h);
+    if (i == kidcount) return;
+    for (int j = i; j + 1 < kidcount; ++j) kid[j] = kid[j + 1];
+    kid[kidcount - 1] = nullptr;
+    --kidcount;
+    Invalidate(true);
+}
+
+void TMandMDIClient::init_prim() { nextrect = Md_Rect{0, 0, 1, 1}; }
+
+void TMandMDIClient::NextView(HWND h) {
+    const int i = find_id(h);
+    if (i == kidcount) return;
+    TMandMDIChild* v = kid[i];
+    v->rect.get_new_md(v->sel, nextrect, v->sizex, v->sizey);
+    const long double s = std::fabs(nextrect.left - nextrect.right) / static_cast<long double>(basesize);
+    if (s > single_limit)
+        precision = 2;
+    else if (s >= double_limit)
+        precision = 0;
+    else
+        precision = 1;
+    ready = true;
+    if (s < extended_limit) MessageBox("精度の限界です", "エラー", message_box::icon::exclamation);
+}
+
+void TMandMDIClient::CmFileNew() {
+    init_prim();
+    if (childbirth()) {
+        ++kidcount;
+        kid[kidcount - 1]->draw_mand(nextrect, true);
+    }
+}
+
+void TMandMDIClient::CmAbst() {
+    if (worker) return;  // one job at a time
+    jobrect = nextrect;
+    jobshow = std::make_unique<show_obj>(lim, basesize, 0, 0);
+    const Md_Rect inf = jobshow->get_inf(jobrect);
+    worker = std::make_unique<mandelbro>(inf, jobshow->get_count(), lim, precision, jobshow->get_sizex(),
+                                         jobshow->get_sizey(), &GetNotifySink(), threads_);
+    worker->Start();
+}
+
+void TMandMDIClient::CmCancel() {
+    if (worker) worker->stop.store(1);
+}
+
+long TMandMDIClient::calc_end(unsigned wParam, long /*lParam*/) {
+    if (wParam >= 2) {
+        set_meter(static_cast<int>(wParam - 2));
+        return 0;
+    }
+    if (!worker) return 0;
+    // The end message is the worker's last action: this wait is short.
+    while (!worker->finished()) std::this_thread::yield();
+    worker.reset();
+    // The grid leaves the job before any message box can run a nested loop, so that a job started
+    // from there keeps its own grid.
+    std::unique_ptr<show_obj> grid = std::move(jobshow);
+    const Md_Rect region = jobrect;
+    if (wParam == 0 && childbirth()) {
+        ++kidcount;
+        TMandMDIChild* v = kid[kidcount - 1];
+        v->show = std::move(grid);
+        v->draw_mand(region, false);
+    }
+    grid.reset();
+    ready = false;
+    set_meter(0);
+    return 0;
+}
+
+// Handlers of the settings, palette file, view file, export, animation and quarter-view features;
+// they come with those features.
+void TMandMDIClient::CmChoosePal() {}
+void TMandMDIClient::CmPaletteLd() {}
+void TMandMDIClient::CmPaletteSv() {}
+void TMandMDIClient::CmAnimation() {}
+void TMandMDIClient::CmAnimationn() {}
+void TMandMDIClient::CmOn3D() {}
+void TMandMDIClient::CmLdView() {}
+void TMandMDIClient::CmSvView() {}
+void TMandMDIClient::CmBMPSave() {}
+
+void TMandMDIClient::CmHelpIndex() {
+    help_viewer::show_contents(GetHandle(), std::string(currentdir_) + "/ferv.hlp");
+}
+
+void TMandMDIClient::CmAbout() {}
+
+void TMandMDIClient::EvCommandEnable(TCommandEnabler& ce) {
+    const unsigned id = ce.GetId();
+    if (id == CM_CANCEL) {
+        ce.Enable(worker != nullptr);
+        return;
+    }
+    if (id == CM_ABST) {
+        ce.Enable(ready && !worker);
+        return;
+    }
+    if (id >= CM_ANIMATION && id <= CM_ON3D) {
+        TMandMDIChild* v = kidcount != 0 ? get_kid() : nullptr;
+        if (!v || !v->show) {
+            ce.Enable(false);
+            return;
+        }
+        if (id == CM_ON3D) ce.SetCheck(v->on3d ? 1 : 0);
+        ce.Enable(true);
+        return;
+    }
+    DefaultCommandEnable(ce);
+}

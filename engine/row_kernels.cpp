@@ -1,7 +1,22 @@
 #include "engine/row_kernels.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "engine/lane_loop.h"
+
+#if defined(ZZ_HAVE_AVX2_KERNELS)
+void zz_avx2_kernels(row_kernels& set);  // row_kernels_avx2.cpp
+#endif
+
 namespace {
 
+#ifndef ZZ_EXTENDED_K
+#define ZZ_EXTENDED_K 2
+#endif
+
+// One pixel at a time, written as the literal loop.
 template <class P>
 void scalar_row(const P* cols, P ci, unsigned sizex, int lim, std::uint16_t* out) {
     const std::uint16_t limit = static_cast<std::uint16_t>(lim);
@@ -22,13 +37,91 @@ void scalar_row(const P* cols, P ci, unsigned sizex, int lim, std::uint16_t* out
     }
 }
 
+// Extended precision: several pixels in flight on the x87 unit.
+void extended_row(const long double* cols, long double ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<lane_loop::scalar_lanes<long double>, ZZ_EXTENDED_K>(cols, ci, sizex, lim, out);
+}
+
+#if defined(__SSE2__)
+struct sse_f4 {
+    using real = float;
+    using vec = __m128;
+    using mask = __m128;
+    static constexpr int width = 4;
+    static vec splat(float x) { return _mm_set1_ps(x); }
+    static vec add(vec a, vec b) { return _mm_add_ps(a, b); }
+    static vec sub(vec a, vec b) { return _mm_sub_ps(a, b); }
+    static vec mul(vec a, vec b) { return _mm_mul_ps(a, b); }
+    static mask ge(vec a, vec b) { return _mm_cmpge_ps(a, b); }
+    static mask eq(vec a, vec b) { return _mm_cmpeq_ps(a, b); }
+    static mask either(mask a, mask b) { return _mm_or_ps(a, b); }
+    static int bits(mask m) { return _mm_movemask_ps(m); }
+    static void store(float* p, vec v) { _mm_store_ps(p, v); }
+    static vec load(const float* p) { return _mm_load_ps(p); }
+};
+
+struct sse_d2 {
+    using real = double;
+    using vec = __m128d;
+    using mask = __m128d;
+    static constexpr int width = 2;
+    static vec splat(double x) { return _mm_set1_pd(x); }
+    static vec add(vec a, vec b) { return _mm_add_pd(a, b); }
+    static vec sub(vec a, vec b) { return _mm_sub_pd(a, b); }
+    static vec mul(vec a, vec b) { return _mm_mul_pd(a, b); }
+    static mask ge(vec a, vec b) { return _mm_cmpge_pd(a, b); }
+    static mask eq(vec a, vec b) { return _mm_cmpeq_pd(a, b); }
+    static mask either(mask a, mask b) { return _mm_or_pd(a, b); }
+    static int bits(mask m) { return _mm_movemask_pd(m); }
+    static void store(double* p, vec v) { _mm_store_pd(p, v); }
+    static vec load(const double* p) { return _mm_load_pd(p); }
+};
+
+void sse_single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<sse_f4, 3>(cols, ci, sizex, lim, out);
+}
+
+void sse_double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<sse_d2, 3>(cols, ci, sizex, lim, out);
+}
+
+const row_kernels portable_set{"sse2", sse_single_row, sse_double_row, extended_row};
+#else
+void lanes_single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<lane_loop::scalar_lanes<float>, 4>(cols, ci, sizex, lim, out);
+}
+
+void lanes_double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<lane_loop::scalar_lanes<double>, 4>(cols, ci, sizex, lim, out);
+}
+
+const row_kernels portable_set{"lanes", lanes_single_row, lanes_double_row, extended_row};
+#endif
+
 const row_kernels scalar_set{"scalar", scalar_row<float>, scalar_row<double>, scalar_row<long double>};
+
+const row_kernels* make_avx2() {
+#if defined(ZZ_HAVE_AVX2_KERNELS)
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2")) return nullptr;
+    static row_kernels set = portable_set;
+    set.name = "avx2";
+    zz_avx2_kernels(set);
+    return &set;
+#else
+    return nullptr;
+#endif
+}
 
 }  // namespace
 
 const row_kernels& row_kernels::scalar() { return scalar_set; }
-const row_kernels& row_kernels::portable() { return scalar_set; }
-const row_kernels* row_kernels::avx2() { return nullptr; }
+const row_kernels& row_kernels::portable() { return portable_set; }
+
+const row_kernels* row_kernels::avx2() {
+    static const row_kernels* const set = make_avx2();
+    return set;
+}
 
 const row_kernels& row_kernels::best() {
     const row_kernels* fast = avx2();

@@ -1,0 +1,65 @@
+// Row loops for processors with AVX2: 8 single or 4 double pixels per vector. This file alone is built
+// with -mavx2; row_kernels::avx2() hands these out only when the processor reports AVX2.
+#include <immintrin.h>
+
+#include "engine/lane_loop.h"
+#include "engine/row_kernels.h"
+
+namespace {
+
+struct avx_f8 {
+    using real = float;
+    using vec = __m256;
+    using mask = __m256;
+    static constexpr int width = 8;
+    static vec splat(float x) { return _mm256_set1_ps(x); }
+    static vec add(vec a, vec b) { return _mm256_add_ps(a, b); }
+    static vec sub(vec a, vec b) { return _mm256_sub_ps(a, b); }
+    static vec mul(vec a, vec b) { return _mm256_mul_ps(a, b); }
+    static mask ge(vec a, vec b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static mask eq(vec a, vec b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
+    static mask either(mask a, mask b) { return _mm256_or_ps(a, b); }
+    static int bits(mask m) { return _mm256_movemask_ps(m); }
+    static void store(float* p, vec v) { _mm256_store_ps(p, v); }
+    static vec load(const float* p) { return _mm256_load_ps(p); }
+};
+
+struct avx_d4 {
+    using real = double;
+    using vec = __m256d;
+    using mask = __m256d;
+    static constexpr int width = 4;
+    static vec splat(double x) { return _mm256_set1_pd(x); }
+    static vec add(vec a, vec b) { return _mm256_add_pd(a, b); }
+    static vec sub(vec a, vec b) { return _mm256_sub_pd(a, b); }
+    static vec mul(vec a, vec b) { return _mm256_mul_pd(a, b); }
+    static mask ge(vec a, vec b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
+    static mask eq(vec a, vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
+    static mask either(mask a, mask b) { return _mm256_or_pd(a, b); }
+    static int bits(mask m) { return _mm256_movemask_pd(m); }
+    static void store(double* p, vec v) { _mm256_store_pd(p, v); }
+    static vec load(const double* p) { return _mm256_load_pd(p); }
+};
+
+#ifndef ZZ_AVX_SINGLE_K
+#define ZZ_AVX_SINGLE_K 2
+#endif
+#ifndef ZZ_AVX_DOUBLE_K
+#define ZZ_AVX_DOUBLE_K 3
+#endif
+
+void single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<avx_f8, ZZ_AVX_SINGLE_K>(cols, ci, sizex, lim, out);
+}
+
+void double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
+    lane_loop::row<avx_d4, ZZ_AVX_DOUBLE_K>(cols, ci, sizex, lim, out);
+}
+
+}  // namespace
+
+// The extended loop has no vector form; the portable one is used.
+void zz_avx2_kernels(row_kernels& set) {
+    set.single_row = single_row;
+    set.double_row = double_row;
+}

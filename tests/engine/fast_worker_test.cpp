@@ -1,0 +1,122 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/literal_loop.h"
+#include "engine/mandelbro.h"
+#include "engine/row_kernels.h"
+#include "engine/show_obj.h"
+
+namespace {
+
+// A region given by a centre in the complex plane and a width in normalised units.
+struct region_case {
+    const char* name;
+    long double re, im;  // centre
+    long double width;   // normalised
+    int lim;             // iterations
+};
+
+// Boundary regions from shallow to deep, where counts change from pixel to pixel and rounding decides
+// escapes, plus regions whose coordinates overflow, underflow or turn into NaN in single precision.
+const region_case regions[] = {
+    {"seahorse", -0.745L, 0.11L, 0.004L, 2000},
+    {"neck", -0.75L, 0.0L, 0.0004L, 1500},
+    {"cusp", 0.25L, 0.0L, 0.001L, 1000},
+    {"antenna_tip_deep", -1.9999991L, 0.0L, 1e-14L, 600},
+    {"spiral_deep", -0.10109636384562L, 0.95628651080914L, 1e-14L, 1200},
+    {"misiurewicz_deep", -1.543689L, 0.0L, 3e-16L, 900},
+    {"whole_plane", -0.75L, 0.0L, 1.0L, 300},
+    {"tiny_underflow", 0.0L, 0.0L, 1e-41L, 50},
+    {"huge_overflow", 0.0L, 0.0L, 1e39L, 50},
+};
+
+struct size_case {
+    unsigned sizex, sizey;  // pixels
+};
+
+const size_case sizes[] = {{1, 1}, {7, 3}, {37, 23}, {61, 64}, {203, 6}};
+
+Md_Rect inf_for(const region_case& r, const size_case& s) {
+    // the step-and-origin record for a region of that width and the given pixel aspect
+    const long double x = (r.re + 2) / 2.5L;
+    const long double y = (1.25L - r.im) / 2.5L;
+    const long double h = r.width * s.sizey / s.sizex;
+    const Md_Rect region{x - r.width / 2, y - h / 2, x + r.width / 2, y + h / 2};
+    const long double a = region.left * 2.5L - 2.0L;
+    const long double b = region.right * 2.5L - 2.0L;
+    const long double top = 1.25L - region.top * 2.5L;
+    const long double d = 1.25L - region.bottom * 2.5L;
+    return Md_Rect{(b - a) / s.sizex, (top - d) / s.sizey, a, d};
+}
+
+struct kernel_choice {
+    const char* name;
+    const row_kernels* set;
+};
+
+std::vector<kernel_choice> kernel_sets() {
+    std::vector<kernel_choice> v{{"scalar", &row_kernels::scalar()}, {"portable", &row_kernels::portable()}};
+    if (row_kernels::avx2()) v.push_back({"avx2", row_kernels::avx2()});
+    return v;
+}
+
+}  // namespace
+
+// Every kernel set, on one thread and on all, gives the literal loop's bytes in every precision.
+TEST(FastWorker, SameBytesAsTheLiteralLoop) {
+    const std::vector<kernel_choice> sets = kernel_sets();
+    for (const region_case& r : regions) {
+        for (const size_case& s : sizes) {
+            const Md_Rect inf = inf_for(r, s);
+            const std::size_t n = static_cast<std::size_t>(s.sizex) * s.sizey;
+            for (int precision : {2, 0, 1}) {
+                std::vector<std::uint16_t> ref(n);
+                literal_worker(inf, ref.data(), r.lim, precision, s.sizex, s.sizey);
+                for (const kernel_choice& k : sets) {
+                    for (unsigned threads : {1u, 0u}) {
+                        std::vector<std::uint16_t> got(n, 0xdead);
+                        mandelbro w(inf, got.data(), r.lim, precision, s.sizex, s.sizey, nullptr, threads);
+                        w.set_kernels(*k.set);
+                        w.Start();
+                        w.wait_finished();
+                        std::size_t bad = 0;
+                        while (bad < n && got[bad] == ref[bad]) ++bad;
+                        ASSERT_EQ(bad, n) << r.name << " " << s.sizex << "x" << s.sizey << " precision "
+                                          << precision << " " << k.name << " threads " << threads
+                                          << ": pixel " << bad << " got " << got[bad] << " want " << ref[bad];
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Limits of 1 and 2 leave the loop on the count alone; the largest limit needs the 16-bit counter.
+TEST(FastWorker, SmallAndLargestLimits) {
+    const size_case s{33, 9};
+    const Md_Rect inf = inf_for(regions[0], s);
+    for (int lim : {1, 2, 65535}) {
+        for (int precision : {2, 0, 1}) {
+            std::vector<std::uint16_t> ref(33 * 9), got(33 * 9);
+            literal_worker(inf, ref.data(), lim, precision, s.sizex, s.sizey);
+            for (const kernel_choice& k : kernel_sets()) {
+                mandelbro w(inf, got.data(), lim, precision, s.sizex, s.sizey, nullptr);
+                w.set_kernels(*k.set);
+                w.Start();
+                w.wait_finished();
+                EXPECT_EQ(got, ref) << "lim " << lim << " precision " << precision << " " << k.name;
+            }
+        }
+    }
+}
+
+TEST(FastWorker, BestSetIsAvx2WhenTheProcessorHasIt) {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && row_kernels::avx2())
+        EXPECT_STREQ(row_kernels::best().name, "avx2");
+    else
+        EXPECT_STREQ(row_kernels::best().name, row_kernels::portable().name);
+}

@@ -1,0 +1,3 @@
+#include "platform/jobmeter.h"
+
+TGauge* jobmeter = nullptr;

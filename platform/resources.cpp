@@ -1,0 +1,33 @@
+#include "platform/resources.h"
+
+#include <map>
+
+namespace {
+template <typename T>
+std::map<int, std::function<T()>>& makers() {
+    static std::map<int, std::function<T()>> m;
+    return m;
+}
+}  // namespace
+
+void resources::register_bitmap(int id, std::function<dib8()> maker) { makers<dib8>()[id] = std::move(maker); }
+void resources::register_glyph(int id, std::function<QPixmap()> maker) {
+    makers<QPixmap>()[id] = std::move(maker);
+}
+void resources::register_icon(int id, std::function<QIcon()> maker) { makers<QIcon>()[id] = std::move(maker); }
+
+std::unique_ptr<dib8> resources::bitmap(int id) {
+    auto it = makers<dib8>().find(id);
+    if (it == makers<dib8>().end()) return nullptr;
+    return std::make_unique<dib8>(it->second());
+}
+
+QPixmap resources::glyph(int id) {
+    auto it = makers<QPixmap>().find(id);
+    return it == makers<QPixmap>().end() ? QPixmap() : it->second();
+}
+
+QIcon resources::icon(int id) {
+    auto it = makers<QIcon>().find(id);
+    return it == makers<QIcon>().end() ? QIcon() : it->second();
+}

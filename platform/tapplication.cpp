@@ -1,0 +1,30 @@
+#include "platform/tapplication.h"
+
+#include <QApplication>
+
+#include "platform/tdecoratedmdiframe.h"
+
+namespace {
+int app_argc = 1;
+char app_name[] = "zizadoviva";
+char* app_argv[] = {app_name, nullptr};
+}  // namespace
+
+TApplication::TApplication(const char* name) : name_(name) {
+    if (!QApplication::instance()) qapp_ = std::make_unique<QApplication>(app_argc, app_argv);
+    QApplication::setApplicationName(QString::fromUtf8(name));
+}
+
+TApplication::~TApplication() {
+    frame_.reset();
+    qapp_.reset();
+}
+
+void TApplication::SetMainWindow(TDecoratedMDIFrame* frame) { frame_.reset(frame); }
+
+int TApplication::Run() {
+    InitMainWindow();
+    if (!frame_) return 1;
+    frame_->show();
+    return QApplication::exec();
+}

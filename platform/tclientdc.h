@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/tdc.h"
+
+class TMDIChild;
+
+// A device context on a view's client area outside painting (client coordinates, no scroll offset);
+// what it draws shows at once (UI thread).
+class TClientDC : public TDC {
+public:
+    explicit TClientDC(TMDIChild& window);
+    ~TClientDC() override;
+
+private:
+    TMDIChild& window_;
+};

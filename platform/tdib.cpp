@@ -1,0 +1,31 @@
+#include "platform/tdib.h"
+
+#include "platform/resources.h"
+#include "platform/tpalette.h"
+
+std::unique_ptr<TDib> TDib::LoadResource(int id) {
+    std::unique_ptr<dib8> d = resources::bitmap(id);
+    if (!d) return nullptr;
+    return std::make_unique<TDib>(std::move(*d));
+}
+
+QImage TDib::to_image(const TPalette* pal) const {
+    if (dib_.width() <= 0 || dib_.height() <= 0) return QImage();
+    // The stored rows run bottom-up: the last stored row is the top of the picture. A negative
+    // stride lets QImage read them top-down without copying.
+    const uchar* top = dib_.row(dib_.height() - 1);
+    QImage view(top, dib_.width(), dib_.height(), -dib_.row_bytes(), QImage::Format_Indexed8);
+    if (dib_.mode() == dib8::table_mode::rgb) {
+        QList<QRgb> table(256);
+        for (int i = 0; i < 256; ++i) {
+            const pal_entry& e = dib_.rgb_table()[i];
+            table[i] = qRgb(e.red, e.green, e.blue);
+        }
+        view.setColorTable(table);
+    } else if (pal) {
+        view.setColorTable(pal->colour_table());
+    } else {
+        view.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
+    }
+    return view.convertToFormat(QImage::Format_RGB32);
+}

@@ -1,0 +1,51 @@
+#include "platform/tmdiclient.h"
+
+#include <QMdiSubWindow>
+
+#include "platform/child_frame.h"
+#include "platform/qt_notify_sink.h"
+#include "platform/tmdichild.h"
+
+TMDIClient::TMDIClient() : sink_(std::make_unique<qt_notify_sink>(*this)) {
+    setBackground(palette().brush(QPalette::Dark));
+}
+
+// The derived view manager deletes its views first; the area then frees what is left.
+TMDIClient::~TMDIClient() = default;
+
+TMDIChild* TMDIClient::InitChild() { return nullptr; }
+
+TMDIChild* TMDIClient::CreateChild() { return InitChild(); }
+
+TMDIChild* TMDIClient::GetActiveMDIChild() const {
+    auto* f = qobject_cast<child_frame*>(activeSubWindow());
+    return f ? f->child() : nullptr;
+}
+
+TSize TMDIClient::GetClientSize() const {
+    QSize s = viewport()->size();
+    return TSize{s.width(), s.height()};
+}
+
+void TMDIClient::Invalidate(bool) { viewport()->update(); }
+
+void TMDIClient::SetCommand(unsigned id, std::function<void()> handler) { commands_[id] = std::move(handler); }
+
+bool TMDIClient::HasCommand(unsigned id) const { return commands_.count(id) != 0; }
+
+void TMDIClient::EvCommand(unsigned id) {
+    auto it = commands_.find(id);
+    if (it != commands_.end() && it->second) it->second();
+}
+
+void TMDIClient::EvCommandEnable(TCommandEnabler& ce) { DefaultCommandEnable(ce); }
+
+void TMDIClient::DefaultCommandEnable(TCommandEnabler& ce) { ce.Enable(HasCommand(ce.GetId())); }
+
+notify_sink& TMDIClient::GetNotifySink() { return *sink_; }
+
+long TMDIClient::calc_end(unsigned, long) { return 0; }
+
+void TMDIClient::MessageBox(const std::string& text, const std::string& caption, message_box::icon kind) {
+    message_box::show(this, text, caption, kind);
+}

@@ -237,6 +237,8 @@ int run(const compute_args& args) {
     int precision = precision_single;
 
     if (!args.from.empty()) {
+        int v[4];
+        for (int i = 0; i < 4; ++i) v[i] = parse_pixel("--sel", args.sel[static_cast<std::size_t>(i)]);
         view_file_data view;
         switch (read_view_file(args.from, view)) {
             case view_file_result::ok:
@@ -248,8 +250,6 @@ int run(const compute_args& args) {
                 throw compute_error{"cannot open " + in_quotes(args.from) + " (" +
                                     view_file_message(view_file_result::cannot_open) + ")"};
         }
-        int v[4];
-        for (int i = 0; i < 4; ++i) v[i] = parse_pixel("--sel", args.sel[static_cast<std::size_t>(i)]);
         TRect sel;
         sel.left = std::min(v[0], v[2]);
         sel.right = std::max(v[0], v[2]);

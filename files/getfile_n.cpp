@@ -1,0 +1,88 @@
+#include "files/getfile_n.h"
+
+#include <cstring>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QString>
+
+#include "platform/modal_seam.h"
+
+file_dialog_desc fname;
+char szName[file_name_size] = "";
+char dirBuff[file_name_size] = "";
+char currentdir_[file_name_size] = "";
+
+namespace {
+getfile_hook& current_hook() {
+    static getfile_hook h;
+    return h;
+}
+
+struct kind_strings {
+    const char* filter_name;
+    const char* pattern;
+    const char* stem;
+    const char* ext;
+};
+
+const kind_strings kinds[3] = {
+    {"BMPﾌｧｲﾙ (*.bmp)", "*.bmp", "BMPﾌｧｲﾙ", "bmp"},
+    {"PALﾌｧｲﾙ (*.pal)", "*.pal", "PALﾌｧｲﾙ", "pal"},
+    {"VIWﾌｧｲﾙ (*.viw)", "*.viw", "VIWﾌｧｲﾙ", "viw"},
+};
+
+// The user's choice as the dialog hands it back: a name without extension gets the kind's one.
+std::string with_default_ext(const std::string& path, const std::string& ext) {
+    QFileInfo info(QString::fromStdString(path));
+    if (!info.fileName().isEmpty() && !info.fileName().contains(QLatin1Char('.')))
+        return path + "." + ext;
+    return path;
+}
+}  // namespace
+
+bool getfile_n(bool save, int kind, HWND owner) {
+    if (kind < 0 || kind > 2) return false;
+    const kind_strings& k = kinds[kind];
+    std::string title = std::string(k.stem) + (save ? "の保存" : "の読み込み");
+    std::string start = std::string("*.") + k.ext;
+    std::strncpy(szName, start.c_str(), file_name_size - 1);
+    szName[file_name_size - 1] = '\0';
+
+    fname = file_dialog_desc{save, kind, owner, title, k.filter_name, k.pattern, k.ext, szName, dirBuff};
+
+    std::string chosen;
+    if (current_hook()) {
+        chosen = current_hook()(fname);
+    } else {
+        QFileDialog dlg(owner, QString::fromStdString(title),
+                        dirBuff[0] ? QString::fromUtf8(dirBuff) : QDir::currentPath(),
+                        QString::fromUtf8(k.filter_name));
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // The save dialog replaces an existing file without asking.
+        dlg.setOption(QFileDialog::DontConfirmOverwrite);
+        dlg.setDefaultSuffix(QString::fromUtf8(k.ext));
+        if (modal_seam::exec(dlg) != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+        chosen = dlg.selectedFiles().first().toStdString();
+    }
+    if (chosen.empty()) return false;
+    chosen = with_default_ext(chosen, k.ext);
+    QFileInfo info(QString::fromStdString(chosen));
+    std::string full = info.absoluteFilePath().toStdString();
+    if (full.size() >= static_cast<std::size_t>(file_name_size)) return false;  // does not fit: refused
+    if (!QDir(info.absolutePath()).exists()) return false;                      // folder must exist
+    if (!save && !info.isFile()) return false;                                  // open: file must exist
+    std::memcpy(szName, full.c_str(), full.size() + 1);
+    // Later dialogs start where this one ended.
+    QDir::setCurrent(info.absolutePath());
+    return true;
+}
+
+getfile_hook set_getfile_hook(getfile_hook h) {
+    getfile_hook old = std::move(current_hook());
+    current_hook() = std::move(h);
+    return old;
+}

@@ -1,1 +1,10 @@
 # tests of the view manager and the view windows
+add_executable(views_tests
+  gui/views_main.cpp
+  gui/views_fixture.h
+  gui/views_job_test.cpp
+  gui/views_enable_test.cpp
+)
+target_link_libraries(views_tests PRIVATE zz_gui Qt6::Test GTest::gtest)
+add_test(NAME views_tests COMMAND views_tests)
+set_tests_properties(views_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -195,6 +195,16 @@ TEST(cli_compute, default_and_region_forms_write_valid_files) {
     EXPECT_EQ(v.lim, 500);
 }
 
+TEST(cli_compute, thread_count_does_not_change_the_file) {
+    temp_dir dir;
+    const std::string one = dir.file("one.viw"), many = dir.file("many.viw");
+    const std::vector<std::string> job = {"compute", "--region", "0.3", "0.3", "0.5", "0.45", "--size", "60",
+                                          "--lim", "2000", "--precision", "double"};
+    ASSERT_EQ(run_cli(with(job, {"--threads", "1", "-o", one})).status, 0);
+    ASSERT_EQ(run_cli(with(job, {"-o", many})).status, 0);
+    EXPECT_EQ(read_all(one), read_all(many));
+}
+
 TEST(cli_compute, from_a_view_file_zooms_into_the_normalised_selection) {
     temp_dir dir;
     const std::string in = dir.file("in.viw");

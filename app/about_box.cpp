@@ -1,0 +1,52 @@
+#include "app/about_box.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+
+#include "platform/modal_seam.h"
+#include "platform/resources.h"
+
+about_box::about_box(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("About"));
+    QFont f(QStringLiteral("ＭＳ Ｐゴシック"));
+    f.setFamilies({QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+    f.setPointSize(9);
+    setFont(f);
+    QFontMetrics fm(f);
+    base_x_ = std::max(1, fm.averageCharWidth());
+    base_y_ = std::max(1, fm.height());
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("about_icon"));
+    QRect ir = dlu(8, 12, 18, 20);
+    icon->setGeometry(ir.x(), ir.y(), 32, 32);
+    icon->setPixmap(resources::icon(402).pixmap(32, 32));
+
+    auto text = [this](const char* s, int x, int y, int w, int h) {
+        auto* l = new QLabel(QString::fromUtf8(s), this);
+        l->setGeometry(dlu(x, y, w, h));
+        return l;
+    };
+    text("マンデルブロ集合", 40, 12, 56, 12);
+    text("Ver  1.00", 52, 24, 28, 8);
+    text("Zizadoviva", 36, 40, 64, 12);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("about_ok"));
+    ok->setGeometry(dlu(40, 56, 50, 14));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    setFixedSize(dlu(0, 0, 128, 80).size());
+}
+
+QRect about_box::dlu(int x, int y, int w, int h) const {
+    return QRect(x * base_x_ / 4, y * base_y_ / 8, w * base_x_ / 4, h * base_y_ / 8);
+}
+
+void show_about(HWND owner) {
+    about_box box(owner);
+    modal_seam::exec(box);
+}

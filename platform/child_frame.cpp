@@ -35,14 +35,6 @@ child_frame::child_frame(TMDIChild& child) : child_(&child) {
     setAttribute(Qt::WA_DeleteOnClose);
     setStyle(frame_style());
     setWidget(&child);
-    // Some styles add a border to the caption bar height: measure and correct once.
-    ensurePolished();
-    int extra = contentsMargins().top() + contentsMargins().bottom();
-    if (extra != TMDIChild::frame_height_allowance) {
-        child_frame_style::title_height += TMDIChild::frame_height_allowance - extra;
-        setStyle(nullptr);
-        setStyle(frame_style());
-    }
 }
 
 child_frame::~child_frame() {

@@ -11,10 +11,8 @@ std::unique_ptr<TDib> TDib::LoadResource(int id) {
 
 QImage TDib::to_image(const TPalette* pal) const {
     if (dib_.width() <= 0 || dib_.height() <= 0) return QImage();
-    // The stored rows run bottom-up: the last stored row is the top of the picture. A negative
-    // stride lets QImage read them top-down without copying.
-    const uchar* top = dib_.row(dib_.height() - 1);
-    QImage view(top, dib_.width(), dib_.height(), -dib_.row_bytes(), QImage::Format_Indexed8);
+    // Read over the stored rows in place; they run bottom-up, so the picture is flipped at the end.
+    QImage view(dib_.bits(), dib_.width(), dib_.height(), dib_.row_bytes(), QImage::Format_Indexed8);
     if (dib_.mode() == dib8::table_mode::rgb) {
         QList<QRgb> table(256);
         for (int i = 0; i < 256; ++i) {
@@ -27,5 +25,5 @@ QImage TDib::to_image(const TPalette* pal) const {
     } else {
         view.setColorTable(QList<QRgb>(256, qRgb(0, 0, 0)));
     }
-    return view.convertToFormat(QImage::Format_RGB32);
+    return view.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
 }

@@ -1,1 +1,8 @@
 # tests of the platform layer and the application frame
+add_executable(platform_tests
+  gui/platform_main.cpp
+  gui/platform_layer_test.cpp
+)
+target_link_libraries(platform_tests PRIVATE zz_gui Qt6::Test GTest::gtest)
+add_test(NAME platform_tests COMMAND platform_tests)
+set_tests_properties(platform_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -4,6 +4,8 @@ add_executable(views_tests
   gui/views_fixture.h
   gui/views_job_test.cpp
   gui/views_enable_test.cpp
+  gui/views_window_test.cpp
+  gui/views_zoom_test.cpp
 )
 target_link_libraries(views_tests PRIVATE zz_gui Qt6::Test GTest::gtest)
 add_test(NAME views_tests COMMAND views_tests)

@@ -15,6 +15,8 @@ namespace {
 constexpr int overview_bitmap = 1;  // bitmap resource of the overview picture
 constexpr int overview_size = 500;  // pixels, both directions
 constexpr int min_drag = 3;         // pixels a selection must span in each direction
+constexpr int min_frame_width = 128;                                // pixels
+constexpr int min_frame_height = TMDIChild::frame_height_allowance + 64;  // pixels
 
 }  // namespace
 
@@ -97,8 +99,13 @@ void TMandMDIChild::showwin(bool fromdib) {
     const int iw = use_dib ? dib->Width() : sizex;
     const int ih = use_dib ? dib->Height() : sizey;
     const TRect w = GetWindowRect();
-    SetWindowPos(w.left, w.top, std::min(area.cx, iw + frame_width_allowance) - w.left,
-                 std::min(area.cy, ih + frame_height_allowance) - w.top);
+    int width = std::min(area.cx, iw + frame_width_allowance) - w.left;
+    int height = std::min(area.cy, ih + frame_height_allowance) - w.top;
+    // A view whose corner lies far right or low would be left with no size at all: it keeps at
+    // least a small frame (never more than the image needs).
+    width = std::max(width, std::min(iw + frame_width_allowance, min_frame_width));
+    height = std::max(height, std::min(ih + frame_height_allowance, min_frame_height));
+    SetWindowPos(w.left, w.top, width, height);
 }
 
 void TMandMDIChild::EvSize(unsigned sizeType, const TSize& size) {

@@ -1,9 +1,11 @@
 #include "effects/make3d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/show_obj.h"
+#include "palette/band_runner.h"
 
 namespace {
 
@@ -66,6 +68,14 @@ TSize relief_size(unsigned sizex, unsigned sizey, int height3d) {
 
 dib8 make3d(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const std::vector<std::uint8_t>& cmap,
             int height3d) {
+    const TSize size = relief_size(sizex, sizey, height3d);
+    return make3d_in_bands(counts, sizex, sizey, cmap, height3d,
+                           bands_for(static_cast<long long>(sizex) * sizey * (relief_top(height3d) / 2 + 1) +
+                                     static_cast<long long>(size.cx) * size.cy));
+}
+
+dib8 make3d_in_bands(const std::uint16_t* counts, unsigned sizex, unsigned sizey,
+                     const std::vector<std::uint8_t>& cmap, int height3d, int bands) {
     const int hd = divisor(height3d);
     const int top = relief_top(hd);
     const int aw = long_axis(sizex);
@@ -75,8 +85,10 @@ dib8 make3d(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const s
     dib8 img(aw + ah + 2, bw + bh + top + 3);
     const int width = img.width();
     const int height = img.height();
-    for (int y = 0; y < height; ++y) std::fill_n(img.row(y), width, std::uint8_t{6});
-    if (sizex == 0 || sizey == 0 || cmap.empty()) return img;
+    if (sizex == 0 || sizey == 0 || cmap.empty()) {
+        for (int y = 0; y < height; ++y) std::fill_n(img.row(y), width, std::uint8_t{6});
+        return img;
+    }
 
     const float dxc = static_cast<float>(static_cast<long double>(aw) / sizex);
     const float dyc = static_cast<float>(static_cast<long double>(bw) / sizex);
@@ -88,34 +100,73 @@ dib8 make3d(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const s
     // the wall's grey for each level above the base, darkening upward from entry 9
     std::vector<std::uint8_t> wall(static_cast<std::size_t>(top) + 1);
     for (int j = 0; j <= top; ++j) wall[j] = static_cast<std::uint8_t>(9 - (j * 10) / top);
-
-    const std::ptrdiff_t stride = img.row_bytes();
-    std::uint8_t* const bits = img.bits();
+    // where each grid row starts: the sum of two floats is exact in extended precision, so one
+    // rounding to float either way
+    std::vector<float> row_x(sizey);
+    std::vector<float> row_y(sizey);
     float gx = static_cast<float>(aw + 1);
     float gy = static_cast<float>(bw + bh + 1);
     for (unsigned r = 0; r < sizey; ++r) {
-        const std::uint16_t* in = counts + static_cast<std::size_t>(r) * sizex;
-        const bool last_row = r + 1 == sizey;
-        for (unsigned c = 0; c < sizex; ++c) {
-            const int x = static_cast<int>(
-                static_cast<float>(static_cast<long double>(gx) - static_cast<long double>(c) * dxc));
-            const int y = static_cast<int>(
-                static_cast<float>(static_cast<long double>(gy) - static_cast<long double>(c) * dyc));
-            const std::size_t count = std::min<std::size_t>(in[c], lim);
-            const int h = std::clamp(heights[count], 0, top);
-            // every write inside the image, whatever rounding did
-            if (x < 0 || x >= width || y < 0 || y + h >= height) continue;
-            std::uint8_t* p = bits + static_cast<std::ptrdiff_t>(y) * stride + x;
-            if (h > top - 3 || last_row || c + 1 == sizex) {
-                for (int j = 0; j < h; ++j, p += stride) *p = wall[j];
-            } else {
-                for (int j = 0; j < h; ++j, p += stride) *p = 0;
-            }
-            *p = static_cast<std::uint8_t>(cmap[count] + 10);
-        }
-        gx = static_cast<float>(static_cast<long double>(gx) + dxr);
-        gy = static_cast<float>(static_cast<long double>(gy) - dyr);
+        row_x[r] = gx;
+        row_y[r] = gy;
+        gx = gx + dxr;
+        gy = gy - dyr;
     }
+
+    const std::ptrdiff_t stride = img.row_bytes();
+    std::uint8_t* const bits = img.bits();
+    bands = std::clamp(bands, 1, width);
+    // Each point paints one image column, so bands of columns can be drawn apart: every column is
+    // painted by one band in the order of the grid, which keeps the painter's order.
+    run_bands(bands, [&](int band) {
+        const int x0 = static_cast<int>(static_cast<long long>(width) * band / bands);
+        const int x1 = static_cast<int>(static_cast<long long>(width) * (band + 1) / bands);
+        for (int y = 0; y < height; ++y) std::fill(img.row(y) + x0, img.row(y) + x1, std::uint8_t{6});
+        // locals, so that the byte stores (which may alias anything) force no reloads
+        std::uint8_t* const out = bits;
+        const std::ptrdiff_t step = stride;
+        const int* const hts = heights.data();
+        const std::uint8_t* const greys = wall.data();
+        const std::uint8_t* const table = cmap.data();
+        const std::size_t last = lim;
+        const unsigned w = sizex;
+        const unsigned rows = sizey;
+        const int hi = height;
+        const int t = top;
+        const double sx = dxc;
+        const double sy = dyc;
+        for (unsigned r = 0; r < rows; ++r) {
+            const std::uint16_t* in = counts + static_cast<std::size_t>(r) * w;
+            const bool last_row = r + 1 == rows;
+            const double ox = row_x[r];
+            const double oy = row_y[r];
+            // the column falls as c rises: start a little before the band's first point
+            unsigned c = 0;
+            if (sx > 0.0) {
+                const double first = std::floor((ox - x1) / sx) - 2.0;
+                if (first > 0.0) c = first >= w ? w : static_cast<unsigned>(first);
+            }
+            for (; c < w; ++c) {
+                // c * dxc and the difference are exact in double for any grid size (at most 42
+                // significant bits): the extended-precision result rounded once to float
+                const int x = static_cast<int>(static_cast<float>(ox - c * sx));
+                if (x >= x1) continue;
+                if (x < x0) break;
+                const int y = static_cast<int>(static_cast<float>(oy - c * sy));
+                const std::size_t count = std::min<std::size_t>(in[c], last);
+                const int h = std::clamp(hts[count], 0, t);
+                // every write inside the image, whatever rounding did
+                if (x < 0 || y < 0 || y + h >= hi) continue;
+                std::uint8_t* p = out + static_cast<std::ptrdiff_t>(y) * step + x;
+                if (h > t - 3 || last_row || c + 1 == w) {
+                    for (int j = 0; j < h; ++j, p += step) *p = greys[j];
+                } else {
+                    for (int j = 0; j < h; ++j, p += step) *p = 0;
+                }
+                *p = static_cast<std::uint8_t>(table[count] + 10);
+            }
+        }
+    });
     return img;
 }
 

@@ -21,3 +21,7 @@ TSize relief_size(unsigned sizex, unsigned sizey, int height3d);
 dib8 make3d(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const std::vector<std::uint8_t>& cmap,
             int height3d);
 dib8 make3d(const show_obj& show, const std::vector<std::uint8_t>& cmap, int height3d);
+// The same, cut into `bands` strips of columns (1 = all on the calling thread); the bytes do not
+// depend on it.
+dib8 make3d_in_bands(const std::uint16_t* counts, unsigned sizex, unsigned sizey,
+                     const std::vector<std::uint8_t>& cmap, int height3d, int bands);

@@ -13,3 +13,7 @@ class show_obj;
 // zeros. Counts above lim (cmap.size() - 1) are shown as lim. Any thread.
 dib8 make_flat(const std::uint16_t* counts, unsigned sizex, unsigned sizey, const std::vector<std::uint8_t>& cmap);
 dib8 make_flat(const show_obj& show, const std::vector<std::uint8_t>& cmap);
+// The same, cut into `bands` bands of rows (1 = all on the calling thread); the bytes do not
+// depend on it.
+dib8 make_flat_in_bands(const std::uint16_t* counts, unsigned sizex, unsigned sizey,
+                        const std::vector<std::uint8_t>& cmap, int bands);

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -154,4 +155,31 @@ TEST(Relief, RandomGridsStayInsideTheImage) {
         for (int y = 0; y < img.height(); ++y)
             for (int x = img.width(); x < img.row_bytes(); ++x) ASSERT_EQ(img.row(y)[x], 0);
     }
+}
+
+TEST(Bands, ImagesDoNotDependOnHowTheWorkIsCut) {
+    std::mt19937 gen(9);
+    const unsigned w = 613;
+    const unsigned h = 457;
+    const int lim = 5000;
+    std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h);
+    for (unsigned y = 0; y < h; ++y)
+        for (unsigned x = 0; x < w; ++x)
+            counts[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(1 + (x * 7 + y * y / 3 + gen() % 4) % lim);
+    std::vector<std::uint8_t> cmap(static_cast<std::size_t>(lim) + 1);
+    for (auto& v : cmap) v = static_cast<std::uint8_t>(gen() % 4 == 0 ? gen() % 32 : gen());
+    const dib8 flat1 = make_flat_in_bands(counts.data(), w, h, cmap, 1);
+    const dib8 relief1 = make3d_in_bands(counts.data(), w, h, cmap, 2, 1);
+    for (int bands : {2, 7, 32}) {
+        const dib8 flat = make_flat_in_bands(counts.data(), w, h, cmap, bands);
+        ASSERT_EQ(flat.size_bytes(), flat1.size_bytes());
+        EXPECT_EQ(std::memcmp(flat.bits(), flat1.bits(), flat.size_bytes()), 0) << bands;
+        const dib8 relief = make3d_in_bands(counts.data(), w, h, cmap, 2, bands);
+        ASSERT_EQ(relief.size_bytes(), relief1.size_bytes());
+        EXPECT_EQ(std::memcmp(relief.bits(), relief1.bits(), relief.size_bytes()), 0) << bands;
+    }
+    const dib8 flat = make_flat(counts.data(), w, h, cmap);
+    EXPECT_EQ(std::memcmp(flat.bits(), flat1.bits(), flat.size_bytes()), 0);
+    const dib8 relief = make3d(counts.data(), w, h, cmap, 2);
+    EXPECT_EQ(std::memcmp(relief.bits(), relief1.bits(), relief.size_bytes()), 0);
 }

@@ -40,6 +40,8 @@ TMDIChild::TMDIChild(TMDIClient& parent, const char* title) : client_(parent) {
     frame_->setWindowTitle(QString::fromUtf8(title));
     client_.addSubWindow(frame_);
     frame_->hide();
+    const TRect r = client_.next_child_rect();
+    frame_->setGeometry(r.left, r.top, r.width(), r.height());
 }
 
 TMDIChild::~TMDIChild() {

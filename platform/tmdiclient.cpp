@@ -1,5 +1,7 @@
 #include "platform/tmdiclient.h"
 
+#include <algorithm>
+
 #include <QMdiSubWindow>
 
 #include "platform/child_frame.h"
@@ -45,6 +47,19 @@ void TMDIClient::DefaultCommandEnable(TCommandEnabler& ce) { ce.Enable(HasComman
 notify_sink& TMDIClient::GetNotifySink() { return *sink_; }
 
 long TMDIClient::calc_end(unsigned, long) { return 0; }
+
+TRect TMDIClient::next_child_rect() {
+    constexpr int step = 23;  // pixels: the caption height
+    const TSize area = GetClientSize();
+    const int w = std::max(100, area.cx * 3 / 4), h = std::max(100, area.cy * 3 / 4);
+    int x = cascade_ * step, y = cascade_ * step;
+    if (cascade_ > 0 && (x + w > area.cx || y + h > area.cy)) {
+        cascade_ = 0;
+        x = y = 0;
+    }
+    ++cascade_;
+    return TRect{x, y, x + w, y + h};
+}
 
 void TMDIClient::MessageBox(const std::string& text, const std::string& caption, message_box::icon kind) {
     message_box::show(this, text, caption, kind);

@@ -50,10 +50,15 @@ public:
     // The worker's end and progress messages (0 finished, 1 cancelled, n >= 2 progress n - 2 percent).
     virtual long calc_end(unsigned wParam, long lParam);
 
+    // Where the next new child window starts: cascaded down-right by the caption height from the
+    // previous one, back at (0, 0) when a window of three quarters of the area would not fit.
+    TRect next_child_rect();
+
     // A modal message box owned by this window (OK only).
     void MessageBox(const std::string& text, const std::string& caption, message_box::icon kind);
 
 private:
     std::map<unsigned, std::function<void()>> commands_;
     std::unique_ptr<qt_notify_sink> sink_;
+    int cascade_ = 0;  // windows placed since the last return to (0, 0)
 };

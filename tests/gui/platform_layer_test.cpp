@@ -317,6 +317,27 @@ TEST_F(WindowLayer, ViewDeletedByCodeOrClosedByTheUserGoesExactlyOnce) {
     EXPECT_EQ(client->subWindowList().size(), 0);
 }
 
+TEST_F(WindowLayer, NewWindowsCascadeAndStartOverAtTheCorner) {
+    std::vector<TRect> at;
+    for (int i = 0; i < 12; ++i) {
+        auto* v = client->CreateChild();
+        v->ShowWindow(SW_SHOWNORMAL);
+        at.push_back(v->GetWindowRect());
+    }
+    EXPECT_EQ(at[0].left, 0);
+    EXPECT_EQ(at[0].top, 0);
+    EXPECT_EQ(at[1].left, 23);
+    EXPECT_EQ(at[1].top, 23);
+    EXPECT_EQ(at[2].left, 46);
+    int back = 0;
+    for (std::size_t i = 1; i < at.size(); ++i) {
+        if (at[i].left == 0 && at[i].top == 0) back = static_cast<int>(i);
+        EXPECT_LE(at[i].left + at[i].width(), client->GetClientSize().cx);
+        EXPECT_LE(at[i].top + at[i].height(), client->GetClientSize().cy);
+    }
+    EXPECT_GT(back, 2);  // 900 x 700: seven steps fit, then the corner again
+}
+
 TEST_F(WindowLayer, HiddenUntilShown) {
     auto* v = static_cast<test_view*>(client->CreateChild());
     EXPECT_FALSE(v->IsWindowVisible());

@@ -67,8 +67,7 @@ long double parse_real(const std::string& name, const std::string& text) {
                               : std::strtold(text.c_str(), &end);
     if (end == nullptr || end == text.c_str() || *end != '\0')
         throw compute_error{name + ": " + in_quotes(text) + " is not a number"};
-    if (!std::isfinite(v))
-        throw compute_error{name + ": " + in_quotes(text) + " is not a finite number"};
+    if (!std::isfinite(v)) throw compute_error{name + ": " + in_quotes(text) + " is not a finite number"};
     return v;
 }
 
@@ -130,7 +129,8 @@ int precision_for(const Md_Rect& region, int size) {
 }
 
 void check_region(const Md_Rect& r, const char* what) {
-    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) || !std::isfinite(r.bottom))
+    if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) ||
+        !std::isfinite(r.bottom))
         throw compute_error{std::string(what) + " has a value that is not finite"};
     if (!(r.left < r.right)) throw compute_error{std::string(what) + ": LEFT must be less than RIGHT"};
     if (!(r.top < r.bottom)) throw compute_error{std::string(what) + ": TOP must be less than BOTTOM"};
@@ -150,14 +150,15 @@ void check_image(const Md_Rect& region, int size) {
     const double root = std::sqrt(static_cast<double>(r));
     const double qx = static_cast<double>(size) / root;
     // at most 2^28 pixels wide: the grid holds size^2 <= 2^28 counts
-    if (!(qx >= 1) || !(qx < 268435456.0)) throw compute_error{"the region is too elongated to make an image"};
+    if (!(qx >= 1) || !(qx < 268435456.0))
+        throw compute_error{"the region is too elongated to make an image"};
     const double py = static_cast<double>(static_cast<long double>(std::floor(qx)) * r);
     if (!(py >= 1)) throw compute_error{"the region is too elongated to make an image"};
 }
 
 // The worker's messages, queued for the main thread (posted from the worker thread).
 class queue_sink : public notify_sink {
-public:
+  public:
     void post(unsigned wparam) override {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -174,7 +175,7 @@ public:
         return w;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<unsigned> queue_;  // guarded by mutex_
@@ -186,7 +187,7 @@ extern "C" void on_interrupt(int sig) { interrupted = sig; }
 
 // Catches Ctrl-C and termination while it lives, so that a job ends through its stop flag.
 class interrupt_guard {
-public:
+  public:
     interrupt_guard() {
         interrupted = 0;
         struct sigaction sa = {};
@@ -202,22 +203,22 @@ public:
     interrupt_guard(const interrupt_guard&) = delete;
     interrupt_guard& operator=(const interrupt_guard&) = delete;
 
-private:
+  private:
     struct sigaction old_int_ = {};
     struct sigaction old_term_ = {};
 };
 
 // Progress bar on stderr, drawn only when stderr is a terminal.
 class progress_bar {
-public:
+  public:
     progress_bar() : shown_(::isatty(STDERR_FILENO) == 1) {}
     void show(int percent) {
         if (!shown_ || percent == last_) return;
         last_ = percent;
         constexpr int width = 40;
         const int filled = percent * width / 100;
-        std::fprintf(stderr, "\rcomputing [%.*s%*s] %3d%%", filled, "########################################",
-                     width - filled, "", percent);
+        std::fprintf(stderr, "\rcomputing [%.*s%*s] %3d%%", filled,
+                     "########################################", width - filled, "", percent);
         std::fflush(stderr);
     }
     void end() {
@@ -225,7 +226,7 @@ public:
         last_ = -1;
     }
 
-private:
+  private:
     bool shown_;
     int last_ = -1;  // percent drawn last
 };
@@ -266,9 +267,10 @@ int run(const compute_args& args) {
         precision = precision_for(region, args.size);
         const long double s = fabsl(region.left - region.right) / static_cast<long double>(args.size);
         if (s < resolve_limit)
-            std::fprintf(stderr,
-                         "zizadoviva-cli: warning: 精度の限界です (one pixel is less than 1e-18 of the plane; "
-                         "neighbouring pixels may get the same count)\n");
+            std::fprintf(
+                stderr,
+                "zizadoviva-cli: warning: 精度の限界です (one pixel is less than 1e-18 of the plane; "
+                "neighbouring pixels may get the same count)\n");
     } else if (!args.region.empty()) {
         region.left = parse_real("--region LEFT", args.region[0]);
         region.top = parse_real("--region TOP", args.region[1]);
@@ -295,8 +297,8 @@ int run(const compute_args& args) {
     progress_bar bar;
     bool cancelled = interrupted != 0;
     if (!cancelled) {
-        mandelbro worker(inf, show.get_count(), args.lim, precision, show.get_sizex(), show.get_sizey(), &sink,
-                         args.threads);
+        mandelbro worker(inf, show.get_count(), args.lim, precision, show.get_sizex(), show.get_sizey(),
+                         &sink, args.threads);
         worker.Start();
         bool ended = false;
         bool stop_sent = false;
@@ -325,8 +327,8 @@ int run(const compute_args& args) {
 
     write_view_blocks(out, show, region);
     if (!out.commit()) throw compute_error{"cannot write " + in_quotes(args.out) + " (the disk may be full)"};
-    std::fprintf(stderr, "zizadoviva-cli: wrote %s: %u x %u pixels, limit %d, %s precision\n", args.out.c_str(),
-                 show.get_sizex(), show.get_sizey(), args.lim, precision_name(precision));
+    std::fprintf(stderr, "zizadoviva-cli: wrote %s: %u x %u pixels, limit %d, %s precision\n",
+                 args.out.c_str(), show.get_sizex(), show.get_sizey(), args.lim, precision_name(precision));
     return 0;
 }
 
@@ -335,28 +337,31 @@ int run(const compute_args& args) {
 std::function<int()> register_compute(CLI::App& app) {
     auto args = std::make_shared<compute_args>();
     CLI::App* cmd = app.add_subcommand(
-        "compute", "Computes a region of the plane into a view file (.viw) that the desktop program can open");
+        "compute",
+        "Computes a region of the plane into a view file (.viw) that the desktop program can open");
     cmd->footer(
-        "Regions are in normalised coordinates: the unit square 0 0 1 1 is the whole set (real = x * 2.5 - 2,\n"
+        "Regions are in normalised coordinates: the unit square 0 0 1 1 is the whole set (real = x * 2.5 - "
+        "2,\n"
         "imaginary = 1.25 - y * 2.5). With --from the region is the selection's part of that view's region,\n"
         "and without --precision the precision follows the width of one pixel s = (RIGHT - LEFT) / SIZE:\n"
         "single above 1e-5, double down to 1e-13, extended below; below 1e-18 a warning is printed.\n"
         "Ctrl-C cancels the computation and writes nothing. Errors: exit status 2, no output file.");
-    CLI::Option* region = cmd->add_option("--region", args->region,
-                                          "region to compute: LEFT TOP RIGHT BOTTOM in normalised coordinates, "
-                                          "LEFT < RIGHT, TOP < BOTTOM (default: 0 0 1 1, the whole set)")
-                              ->expected(4)
-                              ->type_name("L T R B")
-                              ->allow_extra_args(false);
-    CLI::Option* from = cmd->add_option("--from", args->from,
-                                        "view file to zoom into; needs --sel")
-                            ->type_name("IN.viw");
-    CLI::Option* sel = cmd->add_option("--sel", args->sel,
-                                       "selection in the pixels of the --from view's image: L T R B (any two "
-                                       "opposite corners), at least 3 pixels wide and high; may reach outside the image")
-                           ->expected(4)
-                           ->type_name("L T R B")
-                           ->allow_extra_args(false);
+    CLI::Option* region =
+        cmd->add_option("--region", args->region,
+                        "region to compute: LEFT TOP RIGHT BOTTOM in normalised coordinates, "
+                        "LEFT < RIGHT, TOP < BOTTOM (default: 0 0 1 1, the whole set)")
+            ->expected(4)
+            ->type_name("L T R B")
+            ->allow_extra_args(false);
+    CLI::Option* from =
+        cmd->add_option("--from", args->from, "view file to zoom into; needs --sel")->type_name("IN.viw");
+    CLI::Option* sel =
+        cmd->add_option("--sel", args->sel,
+                        "selection in the pixels of the --from view's image: L T R B (any two "
+                        "opposite corners), at least 3 pixels wide and high; may reach outside the image")
+            ->expected(4)
+            ->type_name("L T R B")
+            ->allow_extra_args(false);
     region->excludes(from);
     region->excludes(sel);
     from->needs(sel);
@@ -364,9 +369,10 @@ std::function<int()> register_compute(CLI::App& app) {
     cmd->add_option("--lim", args->lim, "iteration limit, 1 to 65535 (default: 500)")
         ->check(whole_number(1, 65535))
         ->type_name("N");
-    cmd->add_option("--size", args->size,
-                    "base size in pixels, 1 to " + std::to_string(max_view_basesize) +
-                        ": the image has about SIZE x SIZE pixels in the region's aspect ratio (default: 500)")
+    cmd->add_option(
+           "--size", args->size,
+           "base size in pixels, 1 to " + std::to_string(max_view_basesize) +
+               ": the image has about SIZE x SIZE pixels in the region's aspect ratio (default: 500)")
         ->check(whole_number(1, max_view_basesize))
         ->type_name("S");
     cmd->add_option("--precision", args->precision,

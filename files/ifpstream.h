@@ -7,7 +7,7 @@
 // Input stream of a data file: reads the version record when opened (a file without one is read
 // from its first byte), then the caller's raw blocks. Used on one thread.
 class ifpstream {
-public:
+  public:
     static constexpr int eofbit = 1;       // the file is empty
     static constexpr int failbit = 2;      // a read moved fewer bytes than asked
     static constexpr int badbit = 4;       // the file cannot be opened (or is no regular file)
@@ -32,7 +32,7 @@ public:
     // failbit, badbit or hardfail set; the end-of-file bit alone is no failure
     bool fail() const { return (state_ & 0x86) != 0; }
 
-private:
+  private:
     void readVersion();
     void setstate(int bit) { state_ = (state_ & hardfail) | bit; }
     // Reads up to count bytes at the read position; returns how many arrived.

@@ -22,9 +22,9 @@ void ofpstream::writeVersion() {
         return;
     }
     const std::uint32_t version = 0x101;
-    const unsigned char bytes[4] = {static_cast<unsigned char>(version), static_cast<unsigned char>(version >> 8),
-                                    static_cast<unsigned char>(version >> 16),
-                                    static_cast<unsigned char>(version >> 24)};
+    const unsigned char bytes[4] = {
+        static_cast<unsigned char>(version), static_cast<unsigned char>(version >> 8),
+        static_cast<unsigned char>(version >> 16), static_cast<unsigned char>(version >> 24)};
     if (!file_.write(bytes, sizeof bytes)) setstate(failbit);
 }
 

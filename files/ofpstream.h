@@ -9,7 +9,7 @@
 // bytes go to a temporary file beside the target; nothing replaces the target until commit()
 // succeeds, and a stream destroyed without commit leaves it untouched. Used on one thread.
 class ofpstream {
-public:
+  public:
     static constexpr int eofbit = 1;       // never set by writing
     static constexpr int failbit = 2;      // a write moved fewer bytes than asked
     static constexpr int badbit = 4;       // the file cannot be created
@@ -30,7 +30,7 @@ public:
     // failbit, badbit or hardfail set
     bool fail() const { return (state_ & 0x86) != 0; }
 
-private:
+  private:
     void writeVersion();
     void setstate(int bit) { state_ = (state_ & hardfail) | bit; }
 

@@ -13,9 +13,9 @@
 namespace {
 
 constexpr char magic_text[] = "View_Header";  // 11 characters and the NUL
-constexpr std::size_t magic_size = 16;          // bytes, the last four are filler
+constexpr std::size_t magic_size = 16;        // bytes, the last four are filler
 constexpr std::size_t header_size = magic_size + 4 * 4 + 4 * x87_real::size;  // bytes after the version
-constexpr int max_lim = 65535;                  // iterations: the counts are 16-bit
+constexpr int max_lim = 65535;  // iterations: the counts are 16-bit
 
 std::uint32_t get_u32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -31,8 +31,8 @@ std::int32_t as_signed(std::uint32_t v) {
 }
 
 bool region_ok(const Md_Rect& r) {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom) &&
-           r.left < r.right && r.top < r.bottom;
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom) && r.left < r.right && r.top < r.bottom;
 }
 
 }  // namespace
@@ -130,8 +130,8 @@ void write_view_blocks(ofpstream& file, const show_obj& show, const Md_Rect& rec
     file.writeBytes(header, header_size);
 
     const std::size_t cells = show.get_basesize() > 0 ? static_cast<std::size_t>(show.get_basesize()) *
-                                                             static_cast<std::size_t>(show.get_basesize())
-                                                       : 0;
+                                                            static_cast<std::size_t>(show.get_basesize())
+                                                      : 0;
     const std::uint16_t* count = show.get_count();
     if constexpr (std::endian::native == std::endian::little) {
         file.writeBytes(count, cells * sizeof(std::uint16_t));

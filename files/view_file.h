@@ -25,12 +25,12 @@ constexpr int max_view_basesize = 16384;  // pixels
 
 // A view as a view file holds it (UI thread).
 struct view_file_data {
-    int lim = 0;                    // iterations
-    int basesize = 0;               // pixels
-    unsigned sizex = 0;             // pixels
-    unsigned sizey = 0;             // pixels
-    Md_Rect rect;                   // the view's region
-    std::unique_ptr<show_obj> show; // the grid with every count of the file
+    int lim = 0;                     // iterations
+    int basesize = 0;                // pixels
+    unsigned sizex = 0;              // pixels
+    unsigned sizey = 0;              // pixels
+    Md_Rect rect;                    // the view's region
+    std::unique_ptr<show_obj> show;  // the grid with every count of the file
 };
 
 // Reads a view file. Accepted only when whole and consistent: magic field, lim 1..65535,

@@ -52,7 +52,8 @@ cli_result finish_cli(pid_t pid, int err_fd) {
     cli_result r;
     char buffer[4096];
     ssize_t n;
-    while ((n = ::read(err_fd, buffer, sizeof buffer)) > 0) r.errors.append(buffer, static_cast<std::size_t>(n));
+    while ((n = ::read(err_fd, buffer, sizeof buffer)) > 0)
+        r.errors.append(buffer, static_cast<std::size_t>(n));
     ::close(err_fd);
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid) {
@@ -181,8 +182,8 @@ TEST(cli_compute, default_and_region_forms_write_valid_files) {
     EXPECT_EQ(v.show->get_count()[0], 1);  // the bottom-left corner escapes at once
 
     const std::string part = dir.file("part.viw");
-    r = run_cli({"compute", "--region", "0.2", "0.1", "0.7", "0.35", "--precision", "extended", "--size", "30",
-                 "-o", part});
+    r = run_cli({"compute", "--region", "0.2", "0.1", "0.7", "0.35", "--precision", "extended", "--size",
+                 "30", "-o", part});
     ASSERT_EQ(r.status, 0) << r.errors;
     EXPECT_NE(r.errors.find("extended precision"), std::string::npos) << r.errors;
     ASSERT_EQ(read_view_file(part, v), view_file_result::ok);
@@ -198,8 +199,8 @@ TEST(cli_compute, default_and_region_forms_write_valid_files) {
 TEST(cli_compute, thread_count_does_not_change_the_file) {
     temp_dir dir;
     const std::string one = dir.file("one.viw"), many = dir.file("many.viw");
-    const std::vector<std::string> job = {"compute", "--region", "0.3", "0.3", "0.5", "0.45", "--size", "60",
-                                          "--lim", "2000", "--precision", "double"};
+    const std::vector<std::string> job = {"compute", "--region", "0.3",   "0.3",  "0.5",         "0.45",
+                                          "--size",  "60",       "--lim", "2000", "--precision", "double"};
     ASSERT_EQ(run_cli(with(job, {"--threads", "1", "-o", one})).status, 0);
     ASSERT_EQ(run_cli(with(job, {"-o", many})).status, 0);
     EXPECT_EQ(read_all(one), read_all(many));
@@ -210,8 +211,10 @@ TEST(cli_compute, from_a_view_file_zooms_into_the_normalised_selection) {
     const std::string in = dir.file("in.viw");
     write_view(in, Md_Rect{0, 0, 1, 1});
     const std::string a = dir.file("a.viw"), b = dir.file("b.viw");
-    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "2", "1", "7", "6", "--size", "20", "-o", a}).status, 0);
-    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "7", "6", "2", "1", "--size", "20", "-o", b}).status, 0);
+    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "2", "1", "7", "6", "--size", "20", "-o", a}).status,
+              0);
+    ASSERT_EQ(run_cli({"compute", "--from", in, "--sel", "7", "6", "2", "1", "--size", "20", "-o", b}).status,
+              0);
     EXPECT_EQ(read_all(a), read_all(b));
     view_file_data v;
     ASSERT_EQ(read_view_file(a, v), view_file_result::ok);
@@ -222,7 +225,8 @@ TEST(cli_compute, from_a_view_file_zooms_into_the_normalised_selection) {
     EXPECT_EQ(v.lim, 500);  // lim and size are not taken from the file
     EXPECT_EQ(v.basesize, 20);
     // exactly 3 x 3 pixels is the smallest selection
-    EXPECT_EQ(run_cli({"compute", "--from", in, "--sel", "4", "4", "7", "7", "--size", "9", "-o", b}).status, 0);
+    EXPECT_EQ(run_cli({"compute", "--from", in, "--sel", "4", "4", "7", "7", "--size", "9", "-o", b}).status,
+              0);
 }
 
 TEST(cli_compute, from_picks_the_precision_from_the_pixel_width) {
@@ -233,19 +237,20 @@ TEST(cli_compute, from_picks_the_precision_from_the_pixel_width) {
         const char* precision;
         bool warns;
     };
-    for (const row& r : {row{1e-3L, "single", false}, row{1e-4L, "double", false}, row{1e-11L, "double", false},
-                         row{1e-13L, "extended", false}, row{1e-16L, "extended", false}, row{1e-18L, "extended", true}}) {
+    for (const row& r :
+         {row{1e-3L, "single", false}, row{1e-4L, "double", false}, row{1e-11L, "double", false},
+          row{1e-13L, "extended", false}, row{1e-16L, "extended", false}, row{1e-18L, "extended", true}}) {
         SCOPED_TRACE(static_cast<double>(r.width));
         write_view(in, Md_Rect{0.25L, 0.25L, 0.25L + r.width, 0.25L + r.width});
-        const cli_result c =
-            run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10", "--lim", "50", "-o", out});
+        const cli_result c = run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10",
+                                      "--lim", "50", "-o", out});
         ASSERT_EQ(c.status, 0) << c.errors;
         EXPECT_NE(c.errors.find(std::string(r.precision) + " precision"), std::string::npos) << c.errors;
         EXPECT_EQ(c.errors.find("精度の限界です") != std::string::npos, r.warns) << c.errors;
     }
     // --precision overrides the rule
-    const cli_result c = run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10", "--lim",
-                                  "50", "--precision", "single", "-o", out});
+    const cli_result c = run_cli({"compute", "--from", in, "--sel", "0", "0", "10", "10", "--size", "10",
+                                  "--lim", "50", "--precision", "single", "-o", out});
     EXPECT_NE(c.errors.find("single precision"), std::string::npos) << c.errors;
 }
 
@@ -278,7 +283,8 @@ TEST(cli_compute, ctrl_c_cancels_and_writes_nothing) {
         {"compute", "--lim", "65535", "--size", "3000", "--precision", "extended", "-o", out}, err_fd);
     ASSERT_GT(pid, 0);
     // the temporary output appears once the job is about to run
-    for (int i = 0; i < 2000 && dir.entries().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    for (int i = 0; i < 2000 && dir.entries().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGINT);
     const cli_result r = finish_cli(pid, err_fd);

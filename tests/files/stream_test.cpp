@@ -59,8 +59,8 @@ TEST(ofpstream, cannot_open_sets_bad) {
 
 struct read_case {
     const char* name;
-    bytes file;              // content; empty vector = empty file
-    int state;               // after opening
+    bytes file;  // content; empty vector = empty file
+    int state;   // after opening
     unsigned version;
     std::size_t first_read;  // bytes asked for by the first read
     bytes first_buffer;      // the buffer after it (starting as 0xAA each)
@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ifpstream, cannot_open_sets_bad_and_reads_nothing) {
     temp_dir dir;
-    for (const std::string& path : {dir.file("missing"), dir.path(), std::string("/dev/null"), std::string()}) {
+    for (const std::string& path :
+         {dir.file("missing"), dir.path(), std::string("/dev/null"), std::string()}) {
         SCOPED_TRACE(path);
         ifpstream in(path);
         EXPECT_EQ(in.rdstate(), ifpstream::badbit);

@@ -11,7 +11,7 @@
 
 // A fresh folder for one test, removed with everything in it afterwards (test thread).
 class temp_dir {
-public:
+  public:
     temp_dir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "zz-files-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
@@ -33,7 +33,7 @@ public:
         return names;
     }
 
-private:
+  private:
     std::string path_;
 };
 

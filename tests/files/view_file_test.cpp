@@ -66,7 +66,8 @@ TEST(view_file, layout_and_round_trip_at_base_500) {
     const Md_Rect whole{0, 0, 1, 1};
     show.get_inf(whole);
     ASSERT_EQ(show.get_sizex(), 500u);
-    for (std::size_t i = 0; i < 500u * 500u; ++i) show.get_count()[i] = static_cast<std::uint16_t>(1 + i % 500);
+    for (std::size_t i = 0; i < 500u * 500u; ++i)
+        show.get_count()[i] = static_cast<std::uint16_t>(1 + i % 500);
     ASSERT_EQ(write_view_file(path, show, whole), view_file_result::ok);
 
     const bytes b = read_all(path);

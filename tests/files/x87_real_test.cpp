@@ -61,10 +61,16 @@ TEST(x87_real, encodings_the_x87_rejects_read_as_nan) {
 
 TEST(x87_real, full_significand_survives_a_round_trip) {
     // values with all 64 significand bits in use, small and large exponents
-    const std::vector<long double> values = {
-        1.0L / 3.0L, 0.2L, 0.7L, -123456.789L, std::ldexp(1.0L / 3.0L, -16000), std::ldexp(0.9L, 16000),
-        std::numeric_limits<long double>::min(), std::numeric_limits<long double>::max(),
-        std::numeric_limits<long double>::denorm_min(), std::numeric_limits<long double>::epsilon()};
+    const std::vector<long double> values = {1.0L / 3.0L,
+                                             0.2L,
+                                             0.7L,
+                                             -123456.789L,
+                                             std::ldexp(1.0L / 3.0L, -16000),
+                                             std::ldexp(0.9L, 16000),
+                                             std::numeric_limits<long double>::min(),
+                                             std::numeric_limits<long double>::max(),
+                                             std::numeric_limits<long double>::denorm_min(),
+                                             std::numeric_limits<long double>::epsilon()};
     for (long double v : values) {
         SCOPED_TRACE(static_cast<double>(v));
         const raw b = stored(v);
@@ -75,7 +81,8 @@ TEST(x87_real, full_significand_survives_a_round_trip) {
 #if LDBL_MANT_DIG == 64 && (defined(__x86_64__) || defined(__i386__))
 // where long double is the x87 type itself, the stored bytes are its memory image
 TEST(x87_real, matches_the_native_memory_layout) {
-    for (long double v : {1.0L / 3.0L, -0.1L, 1e-4000L, 3e4000L, std::numeric_limits<long double>::denorm_min()}) {
+    for (long double v :
+         {1.0L / 3.0L, -0.1L, 1e-4000L, 3e4000L, std::numeric_limits<long double>::denorm_min()}) {
         unsigned char native[sizeof(long double)] = {};
         std::memcpy(native, &v, sizeof v);
         EXPECT_EQ(stored(v), raw(native, native + x87_real::size));

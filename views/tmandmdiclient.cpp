@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "app/about_box.h"
 #include "engine/mandelbro.h"
 #include "files/getfile_n.h"
 #include "palette/pal_file.h"
@@ -198,7 +199,7 @@ void TMandMDIClient::CmHelpIndex() {
     help_viewer::show_contents(GetHandle(), std::string(currentdir_) + "/ferv.hlp");
 }
 
-void TMandMDIClient::CmAbout() {}
+void TMandMDIClient::CmAbout() { show_about(GetHandle()); }
 
 void TMandMDIClient::EvCommandEnable(TCommandEnabler& ce) {
     const unsigned id = ce.GetId();

@@ -2,111 +2,201 @@
 
 #include <cstdint>
 
-// The escape-time loop of one row spread over the lanes of K independent vectors of W pixels. A lane
-// that leaves the loop writes its count and takes the next pixel of the row at once, so every lane stays
-// busy until the row runs out. Each lane does exactly the operations of the literal loop in the same
-// order and precision (x * 2 is written x + x, which rounds the same), so the counts are the same bytes.
+#include "engine/row_kernels.h"
+
+// The escape-time loop spread over the lanes of K independent vectors of W pixels each. A lane that
+// leaves the loop writes its count and takes the next pixel at once (the next column of its row, or of
+// the next row it takes from the feed), so every lane stays busy even when a row holds a few slow
+// pixels. Each lane does exactly the operations of the literal loop in the same order and precision
+// (x * 2 is written x + x, which rounds the same), so the counts are the same bytes.
+//
+// Counts are not held per lane: a lane records the step at which its pixel began, and its count is the
+// number of steps since. The limit is checked only at the step where the oldest lane reaches it.
 //
 // V supplies the vector type and its operations:
-//   real, vec, mask, width; splat, add, sub, mul, ge (ordered a >= b), eq (ordered), either, bits,
-//   store, load; counts are held in a vec of the same width (exact small integers).
+//   real, vec, mask, width; splat, add, sub, mul, ge (ordered a >= b), either, bits, store, load (aligned).
 // Included only by the translation units that instantiate it with their own V.
 namespace lane_loop {
 
+template <class R, int K, int W>
+struct lanes {
+    alignas(64) R zr[K][W];
+    alignas(64) R zi[K][W];
+    alignas(64) R cr[K][W];
+    alignas(64) R ci[K][W];
+    long long start[K][W];  // the step at which the lane's pixel began; its count is step - start
+    unsigned pix[K][W];     // index of the pixel in the grid
+    int slot[K][W];         // feed slot of its row, or -1 for a lane with no pixel
+    long long step;         // steps taken so far
+    int busy;               // lanes with a pixel
+};
+
+constexpr long long idle_start = 1LL << 62;  // a lane with no pixel never reaches the limit
+
+// Puts the next pixel into lane (k, l), starting at step `at`, or leaves it idle when there is none.
+template <class R, int K, int W>
+inline void feed_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long at) {
+    if (!f.has_row || f.next_col == f.sizex) {
+        f.has_row = false;
+        unsigned row = 0;
+        if (f.exhausted || !f.take(f.take_ctx, &row)) {
+            f.exhausted = true;
+            s.slot[k][l] = -1;
+            // NaN never passes the escape test
+            s.zr[k][l] = s.zi[k][l] = s.cr[k][l] = s.ci[k][l] = static_cast<R>(__builtin_nan(""));
+            s.start[k][l] = idle_start;
+            return;
+        }
+        int slot = 0;
+        while (f.slot_left[slot] != 0) ++slot;  // at most K * W + 1 rows are in flight
+        f.slot_row[slot] = row;
+        f.slot_left[slot] = f.sizex;
+        f.cur_slot = slot;
+        f.cur_row = row;
+        f.next_col = 0;
+        f.has_row = true;
+    }
+    const unsigned col = f.next_col++;
+    s.pix[k][l] = f.cur_row * f.sizex + col;
+    s.slot[k][l] = f.cur_slot;
+    s.cr[k][l] = static_cast<const R*>(f.cols)[col];
+    s.ci[k][l] = static_cast<const R*>(f.rows)[f.cur_row];
+    s.zr[k][l] = 0;
+    s.zi[k][l] = 0;
+    s.start[k][l] = at;
+    ++s.busy;
+}
+
+// Writes the count of lane (k, l) and frees it.
+template <class R, int K, int W>
+inline void finish_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long count) {
+    f.count[s.pix[k][l]] = static_cast<std::uint16_t>(count);
+    const int slot = s.slot[k][l];
+    if (--f.slot_left[slot] == 0) f.completed[f.ncompleted++] = f.slot_row[slot];
+    --s.busy;
+}
+
+// The first step at which some lane reaches the limit.
+template <class R, int K, int W>
+inline long long limit_step(const lanes<R, K, W>& s, int lim) {
+    long long first = idle_start;
+    for (int k = 0; k < K; ++k)
+        for (int l = 0; l < W; ++l) first = s.start[k][l] < first ? s.start[k][l] : first;
+    return first + lim;
+}
+
 template <class V, int K>
-inline void row(const typename V::real* cols, typename V::real ci_value, unsigned sizex, int lim,
-                std::uint16_t* out) {
+inline unsigned run(lane_feed& f) {
     using R = typename V::real;
     using vec = typename V::vec;
     using mask = typename V::mask;
     constexpr int W = V::width;
-    const R idle_count = static_cast<R>(-1e30);  // a lane with no pixel: never reaches the limit
-    const R idle_z = static_cast<R>(__builtin_nan(""));  // ... and never passes the escape test
+    using state = lanes<R, K, W>;
+    static_assert(sizeof(state) <= sizeof(f.state), "lane state too large");
+    static_assert(K * W + 1 <= lane_feed::max_slots && K * W <= lane_feed::max_completed, "too many lanes");
 
-    const vec four = V::splat(4);
-    const vec one = V::splat(1);
-    const vec limit = V::splat(static_cast<R>(lim));
-    const vec ci = V::splat(ci_value);
-    vec zr[K], zi[K], cr[K], n[K];
-    int pix[K][W];  // the pixel each lane works on, or -1
-    unsigned next = 0;  // the next pixel no lane has taken
-    int busy = 0;       // lanes with a pixel
-
-    alignas(64) R a_zr[W], a_zi[W], a_cr[W], a_n[W];
-    for (int k = 0; k < K; ++k) {
-        for (int l = 0; l < W; ++l) {
-            if (next < sizex) {
-                pix[k][l] = static_cast<int>(next);
-                a_cr[l] = cols[next];
-                a_zr[l] = 0;
-                a_zi[l] = 0;
-                a_n[l] = 0;
-                ++next;
-                ++busy;
-            } else {
-                pix[k][l] = -1;
-                a_cr[l] = idle_z;
-                a_zr[l] = idle_z;
-                a_zi[l] = idle_z;
-                a_n[l] = idle_count;
-            }
-        }
-        zr[k] = V::load(a_zr);
-        zi[k] = V::load(a_zi);
-        cr[k] = V::load(a_cr);
-        n[k] = V::load(a_n);
+    alignas(64) state s;
+    f.ncompleted = 0;
+    if (!f.started) {
+        f.started = true;
+        s.busy = 0;
+        s.step = 0;
+        for (int k = 0; k < K; ++k)
+            for (int l = 0; l < W; ++l) feed_lane(f, s, k, l, 0);
+    } else {
+        __builtin_memcpy(&s, f.state, sizeof(state));
     }
 
-    while (busy > 0) {
-        // One iteration of every lane: the escape and limit tests on the state before it, then the step.
-        // Lanes that were done take a step too; they are reset below before anything reads them.
-        int done[K];
-        int any = 0;
+    const vec four = V::splat(4);
+    vec zr[K], zi[K], cr[K], ci[K];
+#pragma GCC unroll 16
+    for (int k = 0; k < K; ++k) {
+        zr[k] = V::load(s.zr[k]);
+        zi[k] = V::load(s.zi[k]);
+        cr[k] = V::load(s.cr[k]);
+        ci[k] = V::load(s.ci[k]);
+    }
+    long long step = s.step;
+    long long at_limit = limit_step(s, f.lim);
+
+    while (s.busy > 0) {
+        if (step == at_limit) {
+            // Lanes whose count has reached the limit leave without a further escape test.
+#pragma GCC unroll 16
+            for (int k = 0; k < K; ++k) {
+                V::store(s.zr[k], zr[k]);
+                V::store(s.zi[k], zi[k]);
+                V::store(s.cr[k], cr[k]);
+                V::store(s.ci[k], ci[k]);
+            }
+            for (int k = 0; k < K; ++k)
+                for (int l = 0; l < W; ++l)
+                    if (s.slot[k][l] >= 0 && step - s.start[k][l] == f.lim) {
+                        finish_lane(f, s, k, l, f.lim);
+                        feed_lane(f, s, k, l, step);
+                    }
+#pragma GCC unroll 16
+            for (int k = 0; k < K; ++k) {
+                zr[k] = V::load(s.zr[k]);
+                zi[k] = V::load(s.zi[k]);
+                cr[k] = V::load(s.cr[k]);
+                ci[k] = V::load(s.ci[k]);
+            }
+            at_limit = limit_step(s, f.lim);
+            if (f.ncompleted > 0 || s.busy == 0) break;
+        }
+        // One iteration of every lane: the escape test on the state before it, then the step. Lanes
+        // that escape take a step too; they are reset below before anything reads them.
+        mask leave[K];
+#pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
             const vec x2 = V::mul(zr[k], zr[k]);
             const vec y2 = V::mul(zi[k], zi[k]);
-            const mask leave = V::either(V::ge(V::add(x2, y2), four), V::eq(n[k], limit));
-            done[k] = V::bits(leave);
-            any |= done[k];
+            leave[k] = V::ge(V::add(x2, y2), four);
             const vec t = V::add(V::mul(V::add(zr[k], zi[k]), V::sub(zr[k], zi[k])), cr[k]);
             const vec p = V::mul(zr[k], zi[k]);
-            zi[k] = V::add(V::add(p, p), ci);
+            zi[k] = V::add(V::add(p, p), ci[k]);
             zr[k] = t;
-            n[k] = V::add(n[k], one);
         }
-        if (!any) continue;
+        mask any = leave[0];
+#pragma GCC unroll 16
+        for (int k = 1; k < K; ++k) any = V::either(any, leave[k]);
+        if (!V::bits(any)) {
+            ++step;
+            continue;
+        }
+#pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
-            if (!done[k]) continue;
-            V::store(a_zr, zr[k]);
-            V::store(a_zi, zi[k]);
-            V::store(a_cr, cr[k]);
-            V::store(a_n, n[k]);
+            const int done = V::bits(leave[k]);
+            if (!done) continue;
+            V::store(s.zr[k], zr[k]);
+            V::store(s.zi[k], zi[k]);
+            V::store(s.cr[k], cr[k]);
+            V::store(s.ci[k], ci[k]);
             for (int l = 0; l < W; ++l) {
-                if (!((done[k] >> l) & 1)) continue;
-                // the count before this step's increment
-                out[pix[k][l]] = static_cast<std::uint16_t>(static_cast<int>(a_n[l]) - 1);
-                if (next < sizex) {
-                    pix[k][l] = static_cast<int>(next);
-                    a_cr[l] = cols[next];
-                    a_zr[l] = 0;
-                    a_zi[l] = 0;
-                    a_n[l] = 0;
-                    ++next;
-                } else {
-                    pix[k][l] = -1;
-                    a_cr[l] = idle_z;
-                    a_zr[l] = idle_z;
-                    a_zi[l] = idle_z;
-                    a_n[l] = idle_count;
-                    --busy;
-                }
+                if (!((done >> l) & 1)) continue;
+                finish_lane(f, s, k, l, step - s.start[k][l]);
+                feed_lane(f, s, k, l, step + 1);
             }
-            zr[k] = V::load(a_zr);
-            zi[k] = V::load(a_zi);
-            cr[k] = V::load(a_cr);
-            n[k] = V::load(a_n);
+            zr[k] = V::load(s.zr[k]);
+            zi[k] = V::load(s.zi[k]);
+            cr[k] = V::load(s.cr[k]);
+            ci[k] = V::load(s.ci[k]);
         }
+        ++step;
+        if (f.ncompleted > 0) break;
     }
+
+#pragma GCC unroll 16
+    for (int k = 0; k < K; ++k) {
+        V::store(s.zr[k], zr[k]);
+        V::store(s.zi[k], zi[k]);
+        V::store(s.cr[k], cr[k]);
+        V::store(s.ci[k], ci[k]);
+    }
+    s.step = step;
+    __builtin_memcpy(f.state, &s, sizeof(state));
+    return f.ncompleted;
 }
 
 // One pixel per "vector": the plain scalar type of any precision.

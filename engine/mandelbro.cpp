@@ -14,9 +14,7 @@ struct mandelbro_job {
     int lim = 1;                           // iterations
     int precision = 2;                     // 0 double, 1 extended, 2 single
     std::uint16_t* count = nullptr;        // the grid
-    const row_kernels* kernels = nullptr;  // row loops
-    mandelbro::row_hook_fn hook = nullptr;
-    void* hook_ctx = nullptr;
+    const row_kernels* kernels = nullptr;  // loops
     // Column real parts and row imaginary parts in the working precision, each made by repeated
     // addition exactly as the sequential loop advances them; only the vectors of `precision` are filled.
     std::vector<float> cols_f, rows_f;
@@ -24,14 +22,14 @@ struct mandelbro_job {
     std::vector<long double> cols_e, rows_e;
     std::unique_ptr<std::atomic<unsigned char>[]> done;  // per row: 1 once all its counts are written
 
-    std::atomic<unsigned> next_row{0};  // the next row nobody has taken
-    std::atomic<bool> quit{false};      // set by the job's own thread: take no further rows
+    std::atomic<unsigned> next_row{0};   // the next row nobody has taken
+    std::atomic<bool> quit{false};       // set by the job's own thread: take no further rows
+    std::atomic<unsigned> completed{0};  // rows finished by helpers; waited on by the job's thread
 
     std::mutex mutex;
-    std::condition_variable changed;  // a helper finished a row or left
-    unsigned completed = 0;           // rows finished by helpers; guarded by mutex
-    unsigned active = 0;              // helpers inside the job; guarded by mutex
-    bool closed = false;              // no helper may enter any more; guarded by mutex
+    std::condition_variable left;  // a helper left the job
+    unsigned active = 0;           // helpers inside the job; guarded by mutex
+    bool closed = false;           // no helper may enter any more; guarded by mutex
 
     template <class P>
     static void prepare(const Md_Rect& inf, unsigned sizex, unsigned sizey, std::vector<P>& cols,
@@ -53,51 +51,73 @@ struct mandelbro_job {
         }
     }
 
-    void compute_row(unsigned r) {
-        if (hook) hook(hook_ctx, r);
-        std::uint16_t* out = count + static_cast<std::size_t>(r) * sizex;
-        switch (precision) {
-            case 0:
-                kernels->double_row(cols_d.data(), rows_d[r], sizex, lim, out);
-                break;
-            case 1:
-                kernels->extended_row(cols_e.data(), rows_e[r], sizex, lim, out);
-                break;
-            default:
-                kernels->single_row(cols_f.data(), rows_f[r], sizex, lim, out);
-                break;
-        }
-        done[r].store(1, std::memory_order_release);
-    }
-
-    // Takes the next free row and computes it; false when there is none or the job is ending.
-    bool take_row() {
-        if (quit.load(std::memory_order_acquire)) return false;
-        const unsigned r = next_row.fetch_add(1, std::memory_order_relaxed);
-        if (r >= sizey) return false;
-        compute_row(r);
+    static bool take(void* ctx, unsigned* row) {
+        auto* j = static_cast<mandelbro_job*>(ctx);
+        if (j->quit.load(std::memory_order_acquire)) return false;
+        const unsigned r = j->next_row.fetch_add(1, std::memory_order_relaxed);
+        if (r >= j->sizey) return false;
+        *row = r;
         return true;
     }
 
-    // A helper thread's part: rows until none is left.
+    void init_feed(lane_feed& f) {
+        f.sizex = sizex;
+        f.lim = lim;
+        f.count = count;
+        f.take = take;
+        f.take_ctx = this;
+        switch (precision) {
+            case 0:
+                f.cols = cols_d.data();
+                f.rows = rows_d.data();
+                break;
+            case 1:
+                f.cols = cols_e.data();
+                f.rows = rows_e.data();
+                break;
+            default:
+                f.cols = cols_f.data();
+                f.rows = rows_f.data();
+                break;
+        }
+    }
+
+    // Computes until at least one row is complete and marks it; 0 when the feed has nothing left.
+    unsigned run(lane_feed& f) {
+        unsigned n = 0;
+        switch (precision) {
+            case 0:
+                n = kernels->double_run(f);
+                break;
+            case 1:
+                n = kernels->extended_run(f);
+                break;
+            default:
+                n = kernels->single_run(f);
+                break;
+        }
+        for (unsigned i = 0; i < n; ++i) done[f.completed[i]].store(1, std::memory_order_release);
+        return n;
+    }
+
+    // A helper thread's part: rows until none is left, each finished row announced to the job's thread.
     void help() {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (closed) return;
             ++active;
         }
-        while (take_row()) {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                ++completed;
-            }
-            changed.notify_all();
+        lane_feed feed;
+        init_feed(feed);
+        while (const unsigned n = run(feed)) {
+            completed.fetch_add(n, std::memory_order_release);
+            completed.notify_one();
         }
         {
             std::lock_guard<std::mutex> lock(mutex);
             --active;
         }
-        changed.notify_all();
+        left.notify_all();
     }
 };
 
@@ -120,7 +140,9 @@ mandelbro::mandelbro(Md_Rect inf, std::uint16_t* count, int lim, int precision, 
     j.count = count;
     j.kernels = &row_kernels::best();
     j.done = std::make_unique<std::atomic<unsigned char>[]>(sizey);
-    for (unsigned r = 0; r < sizey; ++r) j.done[r].store(0, std::memory_order_relaxed);
+    // a grid without columns has nothing to compute: its rows are complete from the start
+    for (unsigned r = 0; r < sizey; ++r) j.done[r].store(sizex == 0 ? 1 : 0, std::memory_order_relaxed);
+    if (sizex == 0) j.next_row.store(sizey, std::memory_order_relaxed);
     switch (precision) {
         case 0:
             mandelbro_job::prepare(inf, sizex, sizey, j.cols_d, j.rows_d);
@@ -136,9 +158,9 @@ mandelbro::mandelbro(Md_Rect inf, std::uint16_t* count, int lim, int precision, 
 
 mandelbro::~mandelbro() { wait_finished(); }
 
-void mandelbro::set_row_hook(row_hook_fn hook, void* ctx) {
-    job->hook = hook;
-    job->hook_ctx = ctx;
+void mandelbro::set_progress_hook(progress_hook_fn hook, void* ctx) {
+    progress_hook = hook;
+    progress_ctx = ctx;
 }
 
 void mandelbro::set_kernels(const row_kernels& kernels) { job->kernels = &kernels; }
@@ -156,21 +178,21 @@ int mandelbro::Run() {
         for (unsigned i = 0; i < helpers; ++i) pool.submit([shared = job] { shared->help(); });
     }
 
-    // Rows are taken in order from a shared counter; progress for row p (p = 0, 5, 10, ...) is sent once
-    // rows 0..p are all written, and stop is read right after each progress message.
+    // This thread computes too. Progress for row p (p = 0, 5, 10, ...) is sent once rows 0..p are all
+    // written, and stop is read right after each progress message.
+    lane_feed feed;
+    j.init_feed(feed);
+    bool fed_out = false;        // this thread's feed has nothing left
     unsigned frontier = 0;       // rows 0..frontier-1 are written
     unsigned next_progress = 0;  // the next row that earns a progress message
     int noticed = 0;             // the stop value that ended the loop early, or 0
     for (;;) {
-        unsigned seen;
-        {
-            std::lock_guard<std::mutex> lock(j.mutex);
-            seen = j.completed;
-        }
+        const unsigned seen = j.completed.load(std::memory_order_acquire);
         while (frontier < sizey && j.done[frontier].load(std::memory_order_acquire)) ++frontier;
         while (next_progress < frontier) {
             post(static_cast<unsigned>(static_cast<unsigned long long>(next_progress) * 100 / sizey) + 2);
             const int s = stop.load(std::memory_order_acquire);
+            if (progress_hook) progress_hook(progress_ctx, next_progress);
             if (s == 1 || s == 2) {
                 noticed = s;
                 break;
@@ -178,19 +200,22 @@ int mandelbro::Run() {
             next_progress += 5;
         }
         if (noticed != 0 || frontier == sizey) break;
-        if (!j.take_row()) {
-            // Every row is taken; wait for a helper to finish one.
-            std::unique_lock<std::mutex> lock(j.mutex);
-            j.changed.wait(lock, [&] { return j.completed != seen; });
+        if (!fed_out) {
+            if (j.run(feed) == 0) fed_out = true;
+            continue;
         }
+        j.completed.wait(seen, std::memory_order_acquire);  // the rest is in the helpers' hands
     }
 
-    // No row is taken from here on; wait until every helper has left the grid.
+    // No row is taken from here on; finish the rows this thread has begun and wait until every helper
+    // has left the grid.
     j.quit.store(true, std::memory_order_release);
+    while (!fed_out && j.run(feed) != 0) {
+    }
     {
         std::unique_lock<std::mutex> lock(j.mutex);
         j.closed = true;
-        j.changed.wait(lock, [&] { return j.active == 0; });
+        j.left.wait(lock, [&] { return j.active == 0; });
     }
     const int s = stop.load(std::memory_order_acquire);
     if (s == 2) Exit(0);

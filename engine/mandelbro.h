@@ -29,10 +29,10 @@ public:
 
     unsigned get_threads() const { return threads; }
 
-    // Test seam, before Start: called with each row number just before that row is computed, on the
-    // thread that computes it.
-    using row_hook_fn = void (*)(void* ctx, unsigned row);
-    void set_row_hook(row_hook_fn hook, void* ctx);
+    // Test seam, before Start: called on the job's thread with the row number right after each progress
+    // message and the stop check that follows it (the check has not seen what the hook writes).
+    using progress_hook_fn = void (*)(void* ctx, unsigned row);
+    void set_progress_hook(progress_hook_fn hook, void* ctx);
     // Test and benchmark seam, before Start: the set of row loops to use (default row_kernels::best()).
     void set_kernels(const row_kernels& kernels);
 
@@ -51,4 +51,6 @@ private:
     std::uint16_t* count;                 // sizex * sizey counts, row 0 first; owned by the grid
     unsigned threads;                     // compute threads of this job
     std::shared_ptr<mandelbro_job> job;   // shared with the helper tasks, which may outlive this object
+    progress_hook_fn progress_hook = nullptr;
+    void* progress_ctx = nullptr;
 };

@@ -12,15 +12,20 @@ void zz_avx2_kernels(row_kernels& set);  // row_kernels_avx2.cpp
 
 namespace {
 
-#ifndef ZZ_EXTENDED_K
-#define ZZ_EXTENDED_K 2
-#endif
-
-// One pixel at a time, written as the literal loop.
+// One row per call, one pixel after another, written as the literal loop.
 template <class P>
-void scalar_row(const P* cols, P ci, unsigned sizex, int lim, std::uint16_t* out) {
-    const std::uint16_t limit = static_cast<std::uint16_t>(lim);
-    for (unsigned j = 0; j < sizex; ++j) {
+unsigned scalar_run(lane_feed& f) {
+    f.ncompleted = 0;
+    unsigned row = 0;
+    if (f.exhausted || !f.take(f.take_ctx, &row)) {
+        f.exhausted = true;
+        return 0;
+    }
+    const P* cols = static_cast<const P*>(f.cols);
+    const P ci = static_cast<const P*>(f.rows)[row];
+    std::uint16_t* out = f.count + static_cast<unsigned long>(row) * f.sizex;
+    const std::uint16_t limit = static_cast<std::uint16_t>(f.lim);
+    for (unsigned j = 0; j < f.sizex; ++j) {
         const P cr = cols[j];
         P zr = 0;
         P zi = 0;
@@ -35,12 +40,13 @@ void scalar_row(const P* cols, P ci, unsigned sizex, int lim, std::uint16_t* out
         }
         out[j] = n;
     }
+    f.completed[0] = row;
+    f.ncompleted = 1;
+    return 1;
 }
 
-// Extended precision: several pixels in flight on the x87 unit.
-void extended_row(const long double* cols, long double ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<lane_loop::scalar_lanes<long double>, ZZ_EXTENDED_K>(cols, ci, sizex, lim, out);
-}
+// Extended precision runs on the x87 unit, one pixel after another.
+unsigned extended_run(lane_feed& f) { return scalar_run<long double>(f); }
 
 #if defined(__SSE2__)
 struct sse_f4 {
@@ -77,28 +83,18 @@ struct sse_d2 {
     static vec load(const double* p) { return _mm_load_pd(p); }
 };
 
-void sse_single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<sse_f4, 3>(cols, ci, sizex, lim, out);
-}
+unsigned sse_single_run(lane_feed& f) { return lane_loop::run<sse_f4, 3>(f); }
+unsigned sse_double_run(lane_feed& f) { return lane_loop::run<sse_d2, 3>(f); }
 
-void sse_double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<sse_d2, 3>(cols, ci, sizex, lim, out);
-}
-
-const row_kernels portable_set{"sse2", sse_single_row, sse_double_row, extended_row};
+const row_kernels portable_set{"sse2", sse_single_run, sse_double_run, extended_run};
 #else
-void lanes_single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<lane_loop::scalar_lanes<float>, 4>(cols, ci, sizex, lim, out);
-}
+unsigned lanes_single_run(lane_feed& f) { return lane_loop::run<lane_loop::scalar_lanes<float>, 4>(f); }
+unsigned lanes_double_run(lane_feed& f) { return lane_loop::run<lane_loop::scalar_lanes<double>, 4>(f); }
 
-void lanes_double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<lane_loop::scalar_lanes<double>, 4>(cols, ci, sizex, lim, out);
-}
-
-const row_kernels portable_set{"lanes", lanes_single_row, lanes_double_row, extended_row};
+const row_kernels portable_set{"lanes", lanes_single_run, lanes_double_run, extended_run};
 #endif
 
-const row_kernels scalar_set{"scalar", scalar_row<float>, scalar_row<double>, scalar_row<long double>};
+const row_kernels scalar_set{"scalar", scalar_run<float>, scalar_run<double>, scalar_run<long double>};
 
 const row_kernels* make_avx2() {
 #if defined(ZZ_HAVE_AVX2_KERNELS)

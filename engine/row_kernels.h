@@ -2,21 +2,53 @@
 
 #include <cstdint>
 
-// The per-row loops of the worker for each precision, as one set per instruction set. A kernel computes
-// the sizex counts of one row from the prepared column real parts and the row's imaginary part, exactly
-// as the literal loop does. Called by any compute thread; the sets are immutable.
+// What one compute thread of a job works from and reports to: the prepared coordinates, the grid, the
+// supply of rows, and the loop's own state between calls. One per compute thread; only that thread uses it.
+struct lane_feed {
+    static constexpr int max_slots = 40;        // rows one thread can have in flight
+    static constexpr int max_completed = 40;    // rows one call can finish
+    static constexpr int state_bytes = 2048;    // room for the lanes' saved state
+
+    // fixed for the job
+    const void* cols = nullptr;        // sizex column real parts in the working precision
+    const void* rows = nullptr;        // row imaginary parts in the working precision
+    unsigned sizex = 0;                // pixels, at least 1
+    int lim = 1;                       // iterations, 1..65535
+    std::uint16_t* count = nullptr;    // the grid, row after row
+    bool (*take)(void* ctx, unsigned* row) = nullptr;  // hands out the next row; false when none is left
+    void* take_ctx = nullptr;
+
+    // filled by each call
+    unsigned completed[max_completed];  // rows whose counts are all written
+    unsigned ncompleted = 0;
+
+    // the loop's state between calls
+    bool started = false;
+    bool exhausted = false;            // take() has said no
+    bool has_row = false;              // cur_row still has columns nobody took
+    unsigned cur_row = 0;
+    unsigned next_col = 0;
+    int cur_slot = 0;
+    unsigned slot_row[max_slots] = {};   // row held by each slot
+    unsigned slot_left[max_slots] = {};  // pixels of that row not yet written; 0 = slot free
+    alignas(64) unsigned char state[state_bytes];
+};
+
+// The loops of the worker for each precision, as one set per instruction set. A call computes pixels,
+// taking rows from the feed as its lanes need them, until at least one row is complete (listed in
+// feed.completed; returns how many) or nothing is left (returns 0). Every count is the literal loop's.
+// Any compute thread; the sets are immutable.
 struct row_kernels {
-    const char* name;  // "avx2", "sse2" or "scalar"
-    void (*single_row)(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out);
-    void (*double_row)(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out);
-    void (*extended_row)(const long double* cols, long double ci, unsigned sizex, int lim,
-                         std::uint16_t* out);
+    const char* name;  // "avx2", "sse2", "lanes" or "scalar"
+    unsigned (*single_run)(lane_feed& feed);
+    unsigned (*double_run)(lane_feed& feed);
+    unsigned (*extended_run)(lane_feed& feed);
 
     // The fastest set this processor runs (AVX2 when present, chosen at run time).
     static const row_kernels& best();
-    // The set for every x86-64 (SSE2), or the scalar set on other processors.
+    // The set for every x86-64 (SSE2), or plain scalar lanes on other processors.
     static const row_kernels& portable();
-    // One pixel at a time.
+    // One pixel after another, one row per call.
     static const row_kernels& scalar();
     // The AVX2 set, or nullptr when this processor lacks AVX2 or the build has no AVX2 code.
     static const row_kernels* avx2();

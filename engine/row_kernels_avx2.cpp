@@ -42,24 +42,19 @@ struct avx_d4 {
 };
 
 #ifndef ZZ_AVX_SINGLE_K
-#define ZZ_AVX_SINGLE_K 2
+#define ZZ_AVX_SINGLE_K 3
 #endif
 #ifndef ZZ_AVX_DOUBLE_K
 #define ZZ_AVX_DOUBLE_K 3
 #endif
 
-void single_row(const float* cols, float ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<avx_f8, ZZ_AVX_SINGLE_K>(cols, ci, sizex, lim, out);
-}
-
-void double_row(const double* cols, double ci, unsigned sizex, int lim, std::uint16_t* out) {
-    lane_loop::row<avx_d4, ZZ_AVX_DOUBLE_K>(cols, ci, sizex, lim, out);
-}
+unsigned single_run(lane_feed& feed) { return lane_loop::run<avx_f8, ZZ_AVX_SINGLE_K>(feed); }
+unsigned double_run(lane_feed& feed) { return lane_loop::run<avx_d4, ZZ_AVX_DOUBLE_K>(feed); }
 
 }  // namespace
 
 // The extended loop has no vector form; the portable one is used.
 void zz_avx2_kernels(row_kernels& set) {
-    set.single_row = single_row;
-    set.double_row = double_row;
+    set.single_run = single_run;
+    set.double_run = double_run;
 }

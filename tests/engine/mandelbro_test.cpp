@@ -47,13 +47,14 @@ void run_to_end(mandelbro& w) {
     ASSERT_TRUE(w.finished());
 }
 
-// Stops the worker (stop = `value`) just before row `row` is computed.
-struct stop_at_row {
+// Writes `value` into the worker's stop right after its check at progress row `row`, so that the next
+// check is the first to see it.
+struct stop_after_check {
     std::atomic<int>* stop;
     unsigned row;
     int value;
     static void hook(void* ctx, unsigned r) {
-        auto* self = static_cast<stop_at_row*>(ctx);
+        auto* self = static_cast<stop_after_check*>(ctx);
         if (r == self->row) self->stop->store(self->value);
     }
 };
@@ -109,37 +110,24 @@ TEST_P(WorkerThreads, CancelAtAProgressPointEndsWithOne) {
     EXPECT_EQ(sink.got, (std::vector<unsigned>{2, 3, 1}));
 }
 
-// Every row of a cancelled job is either untouched or complete and right; rows up to the last progress
-// point are complete.
+// stop = 1 while rows 6 and on are computed: the check at row 10 sees it. Every row of the cancelled job
+// is either untouched or complete and right, and rows 0 to 10 are complete.
 TEST_P(WorkerThreads, CancelWhileRowSevenIsComputed) {
     plane_job job;
     test_sink sink;
     mandelbro w(job.inf, job.grid.get_count(), 500, 2, 500, 500, &sink, GetParam());
-    stop_at_row hook{&w.stop, 7, 1};
-    w.set_row_hook(stop_at_row::hook, &hook);
+    stop_after_check hook{&w.stop, 5, 1};
+    w.set_progress_hook(stop_after_check::hook, &hook);
     run_to_end(w);
-    if (GetParam() == 1) {
-        EXPECT_EQ(sink.got, (std::vector<unsigned>{2, 3, 4, 1}));  // rows 7..10 still computed
-    } else {
-        // with helpers row 7 may start before row 0 or row 5 is done, so the cancel shows at row 0, 5 or 10
-        ASSERT_GE(sink.got.size(), 2u);
-        EXPECT_EQ(sink.got.back(), 1u);
-        const std::vector<unsigned> progress(sink.got.begin(), sink.got.end() - 1);
-        EXPECT_TRUE(progress == progress_for(500, 0) || progress == progress_for(500, 5) ||
-                    progress == progress_for(500, 10));
-    }
+    EXPECT_EQ(sink.got, (std::vector<unsigned>{2, 3, 4, 1}));
     const std::vector<std::uint16_t> ref = job.reference(2);
-    const unsigned last_point = (static_cast<unsigned>(sink.got.size()) - 2) * 5;
     for (unsigned r = 0; r < 500; ++r) {
         const std::uint16_t* row = job.grid.get_count() + r * 500;
         const bool same = std::memcmp(row, ref.data() + r * 500, 1000) == 0;
         const bool untouched = std::all_of(row, row + 500, [](std::uint16_t c) { return c == 0; });
         ASSERT_TRUE(same || untouched) << "row " << r;
-        if (r <= last_point) {
+        if (r <= 10) {
             ASSERT_TRUE(same) << "row " << r;
-        }
-        if (GetParam() == 1) {
-            ASSERT_EQ(untouched, r > 10) << "row " << r;
         }
     }
 }
@@ -168,18 +156,22 @@ TEST_P(WorkerThreads, CancelAfterTheLastProgressPoint) {
     plane_job job;
     test_sink sink;
     mandelbro w(job.inf, job.grid.get_count(), 500, 2, 500, 500, &sink, GetParam());
-    // with one thread row 497 comes after the last progress point (row 495); with helpers it may come
-    // earlier, so there the test only holds for the last row taken
-    stop_at_row hook{&w.stop, GetParam() == 1 ? 497u : 499u, 1};
-    w.set_row_hook(stop_at_row::hook, &hook);
+    stop_after_check hook{&w.stop, 495, 1};
+    w.set_progress_hook(stop_after_check::hook, &hook);
     run_to_end(w);
-    ASSERT_FALSE(sink.got.empty());
-    EXPECT_EQ(sink.got.back(), 1u);
-    if (GetParam() == 1) {
-        EXPECT_EQ(sink.got, with_end(progress_for(500, 499), 1));
-        const std::vector<std::uint16_t> ref = job.reference(2);
-        EXPECT_EQ(0, std::memcmp(ref.data(), job.grid.get_count(), ref.size() * 2));  // every row computed
-    }
+    EXPECT_EQ(sink.got, with_end(progress_for(500, 499), 1));
+    const std::vector<std::uint16_t> ref = job.reference(2);
+    EXPECT_EQ(0, std::memcmp(ref.data(), job.grid.get_count(), ref.size() * 2));  // every row computed
+}
+
+TEST_P(WorkerThreads, SilentStopAfterTheLastProgressPoint) {
+    plane_job job;
+    test_sink sink;
+    mandelbro w(job.inf, job.grid.get_count(), 500, 2, 500, 500, &sink, GetParam());
+    stop_after_check hook{&w.stop, 495, 2};
+    w.set_progress_hook(stop_after_check::hook, &hook);
+    run_to_end(w);
+    EXPECT_EQ(sink.got, progress_for(500, 499));
 }
 
 TEST(Worker, DestroyingARunningWorkerAfterSilentStop) {

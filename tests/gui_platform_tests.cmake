@@ -2,7 +2,9 @@
 add_executable(platform_tests
   gui/platform_main.cpp
   gui/platform_layer_test.cpp
+  gui/platform_frame_test.cpp
 )
+target_compile_definitions(platform_tests PRIVATE ZZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(platform_tests PRIVATE zz_gui Qt6::Test GTest::gtest)
 add_test(NAME platform_tests COMMAND platform_tests)
 set_tests_properties(platform_tests PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

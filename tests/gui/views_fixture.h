@@ -68,6 +68,7 @@ protected:
         message_box::set_hook(old_hook_);
     }
 
+public:
     // Processes events until pred holds; false after 60 s.
     static bool wait_for(const std::function<bool()>& pred) {
         QElapsedTimer t;
@@ -80,6 +81,7 @@ protected:
         return true;
     }
 
+protected:
     // Waits until the running job has been handled to its end.
     bool wait_job_end() { return wait_for([this] { return !client->is_running(); }); }
 
@@ -91,6 +93,7 @@ protected:
         return client->get_view(client->get_kidcount() - 1);
     }
 
+public:
     // Mouse actions on a view's client area, as the user makes them.
     static void mouse(TMandMDIChild* v, QEvent::Type type, int x, int y, Qt::MouseButtons held) {
         const QPointF p(x, y);
@@ -108,6 +111,7 @@ protected:
         release(v, x1, y1);
     }
 
+protected:
     int decide(unsigned id, int* check = nullptr) {
         recording_enabler ce(id);
         client->EvCommandEnable(ce);

@@ -49,7 +49,9 @@ protected:
     bool enabled(unsigned id) const {
         QAction* a = frame->menu_action(id);
         EXPECT_NE(a, nullptr) << id;
-        if (TButtonGadget* b = button(id)) EXPECT_EQ(b->GetEnabled(), a->isEnabled()) << id;
+        if (TButtonGadget* b = button(id)) {
+            EXPECT_EQ(b->GetEnabled(), a->isEnabled()) << id;
+        }
         return a && a->isEnabled();
     }
 

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int overview_bitmap = 1;  // bitmap resource of the overview picture
-constexpr int overview_size = 500;  // pixels, both directions
-constexpr int min_drag = 3;         // pixels a selection must span in each direction
-constexpr int min_frame_width = 128;                                // pixels
+constexpr int overview_bitmap = 1;    // bitmap resource of the overview picture
+constexpr int overview_size = 500;    // pixels, both directions
+constexpr int min_drag = 3;           // pixels a selection must span in each direction
+constexpr int min_frame_width = 128;  // pixels
 constexpr int min_frame_height = TMDIChild::frame_height_allowance + 64;  // pixels
 
 }  // namespace

@@ -21,7 +21,7 @@ class TMandMDIClient;
 // overview picture (no grid) or a computed view that owns its grid (UI thread).
 class TMandMDIChild : public TMDIChild {
     Q_OBJECT
-public:
+  public:
     static constexpr int scroll_unit = 5;  // pixels per scroll unit, both directions
 
     TMandMDIChild(TMandMDIClient& parent, const char* title);
@@ -57,35 +57,35 @@ public:
     // The rectangle spanned by two points, left <= right and top <= bottom.
     static TRect span(const TPoint& p, const TPoint& q);
 
-protected:
+  protected:
     void Paint(TDC& dc, bool erase, TRect& rect) override;
     void EvSize(unsigned sizeType, const TSize& size) override;
     void EvLButtonDown(unsigned modKeys, const TPoint& point) override;
     void EvMouseMove(unsigned modKeys, const TPoint& point) override;
     void EvLButtonUp(unsigned modKeys, const TPoint& point) override;
 
-public:
+  public:
     // The fields are shared with the view manager's commands (animation, quarter view, files).
-    TMandMDIClient* client;                 // the view manager that made this view; not owned
-    std::unique_ptr<TPoint> dragorg;        // drag anchor, window client coordinates; only during a drag
-    TPoint lastpt;                          // last mouse position of the drag, client coordinates
-    TPoint imgorg;                          // drag anchor, image pixels
-    std::unique_ptr<TClientDC> dragdc;      // non-null exactly while a drag is in progress
-    std::unique_ptr<TDib> dib;              // the image shown
-    std::vector<std::uint8_t> cmap;         // count table, lim + 1 entries; empty until built
-    bool contpal = true;                    // true = continuous palette, false = every other entry
-    bool adjusting = false;                 // adjust() is running
-    float gfac = 0.75f;                     // G setting * 0.01
-    float wfac = 0.82f;                     // W setting * 0.01
-    int interval = 0;                       // animation interval in milliseconds, 0 = automatic
-    int height3d = 4;                       // quarter-view height divisor
-    HWND hwnd = nullptr;                    // this view's window, stored by the view manager
-    int sizex = 0;                          // image width for the flat view, pixels
-    int sizey = 0;                          // image height for the flat view, pixels
-    TRect sel;                              // last zoom selection, image pixels, normalised
-    Pal_Contents palcont;                   // the view's own palette record
-    Md_Rect rect;                           // the region shown
-    std::unique_ptr<show_obj> show;         // the grid; null for the overview
-    std::unique_ptr<TPalette> pal;          // the logical palette
-    int on3d = 0;                           // 1 while the quarter view is shown
+    TMandMDIClient* client;             // the view manager that made this view; not owned
+    std::unique_ptr<TPoint> dragorg;    // drag anchor, window client coordinates; only during a drag
+    TPoint lastpt;                      // last mouse position of the drag, client coordinates
+    TPoint imgorg;                      // drag anchor, image pixels
+    std::unique_ptr<TClientDC> dragdc;  // non-null exactly while a drag is in progress
+    std::unique_ptr<TDib> dib;          // the image shown
+    std::vector<std::uint8_t> cmap;     // count table, lim + 1 entries; empty until built
+    bool contpal = true;                // true = continuous palette, false = every other entry
+    bool adjusting = false;             // adjust() is running
+    float gfac = 0.75f;                 // G setting * 0.01
+    float wfac = 0.82f;                 // W setting * 0.01
+    int interval = 0;                   // animation interval in milliseconds, 0 = automatic
+    int height3d = 4;                   // quarter-view height divisor
+    HWND hwnd = nullptr;                // this view's window, stored by the view manager
+    int sizex = 0;                      // image width for the flat view, pixels
+    int sizey = 0;                      // image height for the flat view, pixels
+    TRect sel;                          // last zoom selection, image pixels, normalised
+    Pal_Contents palcont;               // the view's own palette record
+    Md_Rect rect;                       // the region shown
+    std::unique_ptr<show_obj> show;     // the grid; null for the overview
+    std::unique_ptr<TPalette> pal;      // the logical palette
+    int on3d = 0;                       // 1 while the quarter view is shown
 };

@@ -86,7 +86,8 @@ TMDIChild* TMandMDIClient::InitChild() {
 
 bool TMandMDIClient::childbirth() {
     if (kidcount == max_kids) {
-        MessageBox("ウィンドウが多すぎます。どれかを閉じてください。", "guidance", message_box::icon::exclamation);
+        MessageBox("ウィンドウが多すぎます。どれかを閉じてください。", "guidance",
+                   message_box::icon::exclamation);
         return false;
     }
     if (!CreateChild()) return false;

@@ -18,7 +18,7 @@ class TMandMDIChild;
 // and tool-bar command and the worker's messages (UI thread).
 class TMandMDIClient : public TMDIClient {
     Q_OBJECT
-public:
+  public:
     static constexpr int max_kids = 20;  // views open at most
 
     // Default settings, "default.pal" (or the built-in record), the swatches, the whole-plane
@@ -77,33 +77,33 @@ public:
     // Compute threads of the next job's worker (0 = one per core).
     void set_threads(unsigned threads) { threads_ = threads; }
 
-private:
+  private:
     TMandMDIChild* kid[max_kids] = {};  // open views in creation order; 0 .. kidcount - 1 used
 
-public:
+  public:
     // Settings that new views and jobs are made from; the settings dialog, the palette file and the
     // end of a palette animation write them.
     bool contpal = true;  // true = "連続したパレット", false = "一つおきのパレット"
 
-private:
+  private:
     int precision = 2;  // next job: 0 double, 1 extended, 2 single
 
-public:
-    int wval = 82;         // W setting, 0 .. 99
-    Pal_Contents palcont;  // current palette record
+  public:
+    int wval = 82;          // W setting, 0 .. 99
+    Pal_Contents palcont;   // current palette record
     pal_entry stockcol[8];  // swatches of the settings dialog
-    int gval = 75;         // G setting, 0 .. 100
-    int interval = 0;      // animation interval in milliseconds, 0 = automatic
-    int lim = 500;         // iteration limit of the next job
-    int basesize = 500;    // base image size of the next job, pixels
-    int height3d = 4;      // quarter-view height divisor, 2 .. 8
+    int gval = 75;          // G setting, 0 .. 100
+    int interval = 0;       // animation interval in milliseconds, 0 = automatic
+    int lim = 500;          // iteration limit of the next job
+    int basesize = 500;     // base image size of the next job, pixels
+    int height3d = 4;       // quarter-view height divisor, 2 .. 8
 
-private:
-    int kidcount = 0;                    // used entries of kid
-    Md_Rect nextrect;                    // region of the next job
-    Md_Rect jobrect;                     // region of the running job
-    std::unique_ptr<show_obj> jobshow;   // grid of the running job until a view takes it
-    std::unique_ptr<mandelbro> worker;   // the running worker; non-null exactly while a job runs
-    bool ready = false;                  // a zoom selection waits to be computed
-    unsigned threads_ = 0;               // compute threads per job, 0 = one per core
+  private:
+    int kidcount = 0;                   // used entries of kid
+    Md_Rect nextrect;                   // region of the next job
+    Md_Rect jobrect;                    // region of the running job
+    std::unique_ptr<show_obj> jobshow;  // grid of the running job until a view takes it
+    std::unique_ptr<mandelbro> worker;  // the running worker; non-null exactly while a job runs
+    bool ready = false;                 // a zoom selection waits to be computed
+    unsigned threads_ = 0;              // compute threads per job, 0 = one per core
 };

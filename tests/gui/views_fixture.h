@@ -23,7 +23,7 @@
 
 // Records what the view manager decides for one command.
 class recording_enabler : public TCommandEnabler {
-public:
+  public:
     explicit recording_enabler(unsigned id) : TCommandEnabler(id) {}
     void Enable(bool enable) override { enabled = enable ? 1 : 0; }
     void SetCheck(int state) override { check = state; }
@@ -35,7 +35,7 @@ public:
 // x and y, so that a rubber band shows) and message boxes recorded instead of shown. Jobs are kept
 // small through the manager's lim and basesize.
 class views_test : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         resources::register_bitmap(1, [] {
             dib8 d(500, 500);
@@ -68,7 +68,7 @@ protected:
         message_box::set_hook(old_hook_);
     }
 
-public:
+  public:
     // Processes events until pred holds; false after 60 s.
     static bool wait_for(const std::function<bool()>& pred) {
         QElapsedTimer t;
@@ -81,9 +81,11 @@ public:
         return true;
     }
 
-protected:
+  protected:
     // Waits until the running job has been handled to its end.
-    bool wait_job_end() { return wait_for([this] { return !client->is_running(); }); }
+    bool wait_job_end() {
+        return wait_for([this] { return !client->is_running(); });
+    }
 
     // Opens the overview and returns it.
     TMandMDIChild* open_overview() {
@@ -93,17 +95,21 @@ protected:
         return client->get_view(client->get_kidcount() - 1);
     }
 
-public:
+  public:
     // Mouse actions on a view's client area, as the user makes them.
     static void mouse(TMandMDIChild* v, QEvent::Type type, int x, int y, Qt::MouseButtons held) {
         const QPointF p(x, y);
-        QMouseEvent e(type, p, v->viewport()->mapToGlobal(p), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      held, Qt::NoModifier);
+        QMouseEvent e(type, p, v->viewport()->mapToGlobal(p),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
         QApplication::sendEvent(v->viewport(), &e);
     }
-    static void press(TMandMDIChild* v, int x, int y) { mouse(v, QEvent::MouseButtonPress, x, y, Qt::LeftButton); }
+    static void press(TMandMDIChild* v, int x, int y) {
+        mouse(v, QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+    }
     static void move(TMandMDIChild* v, int x, int y) { mouse(v, QEvent::MouseMove, x, y, Qt::LeftButton); }
-    static void release(TMandMDIChild* v, int x, int y) { mouse(v, QEvent::MouseButtonRelease, x, y, Qt::NoButton); }
+    static void release(TMandMDIChild* v, int x, int y) {
+        mouse(v, QEvent::MouseButtonRelease, x, y, Qt::NoButton);
+    }
     static void drag(TMandMDIChild* v, int x0, int y0, int x1, int y1) {
         press(v, x0, y0);
         move(v, (x0 + x1) / 2, (y0 + y1) / 2);
@@ -111,7 +117,7 @@ public:
         release(v, x1, y1);
     }
 
-protected:
+  protected:
     int decide(unsigned id, int* check = nullptr) {
         recording_enabler ce(id);
         client->EvCommandEnable(ce);
@@ -123,6 +129,6 @@ protected:
     std::unique_ptr<TGauge> gauge;
     std::vector<message_box::record> boxes;
 
-private:
+  private:
     message_box::hook old_hook_;
 };

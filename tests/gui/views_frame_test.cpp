@@ -15,7 +15,7 @@ namespace {
 // The program's own frame around a view manager: menus and tool-bar buttons are enabled by the
 // same rules.
 class frame_enabling : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         old_hook_ = message_box::set_hook([this](const message_box::record& r) { boxes.push_back(r); });
         client = new TMandMDIClient;
@@ -59,7 +59,7 @@ protected:
     TDecoratedMDIFrame* frame = nullptr;
     std::vector<message_box::record> boxes;
 
-private:
+  private:
     message_box::hook old_hook_;
 };
 

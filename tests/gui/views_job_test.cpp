@@ -93,8 +93,8 @@ TEST_F(job_cycle, SelectionDuringAJobIsKeptButMustBeMadeAgain) {
     ASSERT_TRUE(wait_job_end());
     EXPECT_EQ(client->get_kidcount(), 2);
     EXPECT_EQ(client->get_view(1)->rect.right, running.right);  // the job's own region
-    EXPECT_EQ(client->get_nextrect().left, 0.6L);             // the new selection stays ...
-    EXPECT_FALSE(client->is_ready());                         // ... but is not ready any more
+    EXPECT_EQ(client->get_nextrect().left, 0.6L);               // the new selection stays ...
+    EXPECT_FALSE(client->is_ready());                           // ... but is not ready any more
     EXPECT_EQ(decide(CM_ABST), 0);
     EXPECT_EQ(decide(CM_CANCEL), 0);
 }
@@ -160,12 +160,9 @@ TEST_F(job_cycle, PrecisionFollowsThePixelWidthAtTheBaseSize) {
     };
     const row rows[] = {
         {0.2L, 500, 2, false},  // 100 pixels of the overview: 4e-4
-        {1e-5L, 1, 0, false},
-        {std::nextafter(1e-5L, 1.0L), 1, 2, false},
-        {1e-13L, 1, 0, false},
-        {std::nextafter(1e-13L, 0.0L), 1, 1, false},
-        {1e-18L, 1, 1, false},
-        {std::nextafter(1e-18L, 0.0L), 1, 1, true},
+        {1e-5L, 1, 0, false},  {std::nextafter(1e-5L, 1.0L), 1, 2, false},
+        {1e-13L, 1, 0, false}, {std::nextafter(1e-13L, 0.0L), 1, 1, false},
+        {1e-18L, 1, 1, false}, {std::nextafter(1e-18L, 0.0L), 1, 1, true},
     };
     for (const row& r : rows) {
         boxes.clear();

@@ -64,8 +64,8 @@ TEST_F(view_window, ScrollRangesAreTheHiddenPartInWholeUnits) {
     TMandMDIChild* v = open_overview();
     ASSERT_TRUE(v->HasFocus());
     struct row {
-        int cw, ch;      // client area
-        long xr, yr;     // ranges in 5-pixel units
+        int cw, ch;   // client area
+        long xr, yr;  // ranges in 5-pixel units
     };
     const row rows[] = {{400, 300, 20, 40}, {496, 500, 0, 0}, {499, 451, 0, 9}};
     for (const row& r : rows) {

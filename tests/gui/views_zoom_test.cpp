@@ -22,10 +22,10 @@ TEST_F(zoom_selection, ThreePixelRuleAndNormalisedSelections) {
         TRect sel;
     };
     const row rows[] = {
-        {50, 50, 50, 50, false, {}},            // a click
-        {50, 50, 52, 150, false, {}},           // 2 x 100
-        {50, 50, 150, 52, false, {}},           // 100 x 2
-        {50, 50, 48, 150, false, {}},           // 2 x 100, leftwards
+        {50, 50, 50, 50, false, {}},               // a click
+        {50, 50, 52, 150, false, {}},              // 2 x 100
+        {50, 50, 150, 52, false, {}},              // 100 x 2
+        {50, 50, 48, 150, false, {}},              // 2 x 100, leftwards
         {10, 10, 13, 13, true, {10, 10, 13, 13}},  // exactly 3 x 3
         {100, 50, 350, 300, true, {100, 50, 350, 300}},
         {350, 300, 100, 50, true, {100, 50, 350, 300}},  // from bottom right
@@ -87,7 +87,7 @@ TEST_F(zoom_selection, ScrollOffsetAndSelectionsBeyondTheEdge) {
     EXPECT_EQ(v->sel.top, 100);
     EXPECT_EQ(v->sel.right, 100);
     EXPECT_EQ(v->sel.bottom, 700);
-    EXPECT_LT(client->get_nextrect().left, 0.0L);     // the region reaches outside the view's own
+    EXPECT_LT(client->get_nextrect().left, 0.0L);  // the region reaches outside the view's own
     EXPECT_GT(client->get_nextrect().bottom, 1.0L);
     EXPECT_TRUE(client->is_ready());
 }

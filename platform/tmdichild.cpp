@@ -75,7 +75,12 @@ void TMDIChild::SetFocus() {
     setFocus(Qt::OtherFocusReason);
 }
 
-bool TMDIChild::HasFocus() const { return hasFocus() || viewport()->hasFocus(); }
+bool TMDIChild::HasFocus() const {
+    // The focus widget of the frame's window: the view keeps the focus while another program is
+    // active (or when there is no window manager to activate the frame).
+    const QWidget* f = window()->focusWidget();
+    return f == this || f == viewport();
+}
 
 void TMDIChild::SetIconSm(int iconId) {
     if (frame_) frame_->setWindowIcon(resources::icon(iconId));

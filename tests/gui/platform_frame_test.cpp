@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -412,9 +414,36 @@ TEST(RealFrame, OverviewOpensAndShowsThePicture) {
     EXPECT_EQ(screen.pixel(200, 250), qRgb(e.red, e.green, e.blue));
     const pal_entry f = d.rgb_table()[d.row(499)[0]];
     EXPECT_EQ(screen.pixel(0, 0), qRgb(f.red, f.green, f.blue));
-    if (const char* out = std::getenv("ZZ_SCREENSHOT_DIR")) {
-        frame->grab().save(QString::fromUtf8(out) + "/overview_frame.png");
-        QApplication::processEvents();
+    const char* out = std::getenv("ZZ_SCREENSHOT_DIR");
+    auto shot = [&](const char* name) {
+        if (!out) return;
+        QTest::qWait(300);
+        frame->grab().save(QString::fromUtf8(out) + "/" + name + ".png");
+        std::system((std::string("import -window root '") + out + "/" + name + "_root.png'").c_str());
+    };
+    shot("overview");
+
+    // Drag a rectangle over the left bulb, zoom, and the computed view arrives in a new window.
+    QWidget* vp = v->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(150, 200));
+    QTest::mouseMove(vp, QPoint(200, 240));
+    QTest::mouseMove(vp, QPoint(250, 300));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(250, 300));
+    ASSERT_TRUE(client->is_ready());
+    shot("selection");
+    frame->idle_action();
+    EXPECT_TRUE(frame->findChild<TControlBar*>()->gadgets()[16]->GetKind() == TGadget::kind::button);
+    frame->send_command(11);
+    EXPECT_TRUE(client->is_running());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->get_kidcount() == 2; }, 20000));
+    EXPECT_FALSE(client->is_running());
+    EXPECT_EQ(jobmeter->GetValue(), 0);
+    shot("computed");
+    if (out) {  // the file menu open, for a look at its texts
+        QMenu* file = frame->menuBar()->actions()[0]->menu();
+        file->popup(frame->mapToGlobal(frame->menuBar()->geometry().bottomLeft()));
+        shot("menu");
+        file->close();
     }
 }
 

@@ -146,3 +146,48 @@ TEST_F(view_window, AComputedViewPaintsInItsOwnPaletteAndTakesNewSettingsOnlyWhe
 }
 
 }  // namespace
+
+namespace {
+
+using palette_realisation = views_test;
+
+// The emulated display keeps one system palette: a probe that realises view a's palette changes no
+// entry exactly while a's palette is the one realised last.
+TEST_F(palette_realisation, OnlyTheTopmostViewRealisesItsPaletteWhenItPaints) {
+    client->CmAbst();
+    ASSERT_TRUE(wait_job_end());
+    client->palcont.col[0] = pal_entry{7, 8, 9, 0};  // the second view gets other colours
+    client->CmAbst();
+    ASSERT_TRUE(wait_job_end());
+    TMandMDIChild* a = client->get_view(0);
+    TMandMDIChild* b = client->get_view(1);
+
+    a->BringWindowToTop();
+    ASSERT_TRUE(a->IsTopmost());
+    a->Invalidate(false);
+    a->ScreenImage();
+    TClientDC probe(*a);
+    probe.SelectObject(*a->pal, false);
+    EXPECT_EQ(probe.RealizePalette(), 0u);
+
+    b->Invalidate(false);
+    b->ScreenImage();  // not topmost: paints without realising
+    EXPECT_EQ(probe.RealizePalette(), 0u);
+    EXPECT_TRUE(b->EvQueryNewPalette());  // realises b's palette directly
+    EXPECT_GT(probe.RealizePalette(), 0u);
+
+    b->BringWindowToTop();
+    b->Invalidate(false);
+    b->ScreenImage();
+    EXPECT_GT(probe.RealizePalette(), 0u);
+
+    // A palette change named after the view itself does nothing; one from another window makes the
+    // view realise its palette again.
+    b->SendPaletteChanged(b->GetHandle());
+    EXPECT_EQ(probe.RealizePalette(), 0u);
+    b->SendPaletteChanged(a->GetHandle());
+    EXPECT_GT(probe.RealizePalette(), 0u);
+    probe.RestorePalette();
+}
+
+}  // namespace

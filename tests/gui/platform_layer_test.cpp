@@ -14,6 +14,7 @@
 
 #include "engine/notify_sink.h"
 #include "files/dib8.h"
+#include "platform/animation_pump.h"
 #include "platform/message_box.h"
 #include "platform/tclientdc.h"
 #include "platform/tdib.h"
@@ -362,6 +363,24 @@ TEST_F(WindowLayer, WorkerNotificationsArriveInOrderWithoutBlockingThePoster) {
     for (unsigned i = 0; i < 101; ++i) EXPECT_EQ(client->got[i], i + 2);
     EXPECT_EQ(client->got.back(), 0u);
     for (long l : client->lparams) EXPECT_EQ(l, 0);
+}
+
+TEST_F(WindowLayer, AnimationPumpLetsNotificationsThroughAndStopsOnAClickIntoTheView) {
+    test_view* a = make_view();
+    test_view* b = make_view();
+    animation_pump pump(*a);
+    client->GetNotifySink().post(7);
+    EXPECT_FALSE(pump.pump());
+    EXPECT_EQ(client->got, std::vector<unsigned>{7});  // the worker's message got through
+    QTest::mousePress(b->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));  // another view: ignored
+    QTest::keyClick(a, Qt::Key_Escape);
+    EXPECT_FALSE(pump.pump());
+    EXPECT_TRUE(b->down.empty());
+    QTest::mousePress(a->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_TRUE(pump.pump());
+    EXPECT_TRUE(a->down.empty());  // the stop click is consumed
+    QTest::mouseRelease(a->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    EXPECT_EQ(a->up.size(), 1u);  // its release arrives
 }
 
 TEST_F(WindowLayer, CommandTableAndDefaultEnabling) {

@@ -1,3 +1,10 @@
+#include <unistd.h>
+
+#include <QDialog>
+
+#include "files/getfile_n.h"
+#include "platform/help_viewer.h"
+#include "platform/modal_seam.h"
 #include "tests/gui/views_fixture.h"
 #include "views/command_ids.h"
 
@@ -56,6 +63,40 @@ TEST_F(command_enabling, GridCommandsFollowTheActiveViewAndTheQuarterViewCheck) 
     ASSERT_EQ(client->get_kid(), overview);
     for (unsigned id : need_grid) EXPECT_EQ(decide(id, &check), 0) << id;
     EXPECT_EQ(check, -1);
+}
+
+}  // namespace
+
+namespace {
+
+using shell_commands = views_test;
+
+TEST_F(shell_commands, HelpUsesTheFolderRecordedAtStartAndAboutRunsModally) {
+    char start[file_name_size];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    EXPECT_STREQ(currentdir_, start);
+
+    std::vector<help_viewer::request> asked;
+    help_viewer::hook old_help =
+        help_viewer::set_hook([&](const help_viewer::request& r) { asked.push_back(r); });
+    ASSERT_EQ(chdir("/"), 0);  // a file dialog moved the current folder
+    client->EvCommand(CM_HELPINDEX);
+    ASSERT_EQ(chdir(start), 0);
+    help_viewer::set_hook(old_help);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].path, std::string(start) + "/ferv.hlp");
+    EXPECT_EQ(asked[0].context, -1);
+
+    std::vector<QString> shown;
+    modal_seam::hook old_modal = modal_seam::set_hook([&](QDialog& d) {
+        shown.push_back(d.windowTitle());
+        return 1;
+    });
+    client->EvCommand(CM_ABOUT);
+    modal_seam::set_hook(old_modal);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "About");
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

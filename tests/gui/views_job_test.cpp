@@ -1,8 +1,14 @@
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 #include <QMdiSubWindow>
 
 #include "engine/mandelbro.h"
+#include "files/getfile_n.h"
+#include "palette/pal_file.h"
 #include "tests/gui/views_fixture.h"
 #include "views/command_ids.h"
 
@@ -201,6 +207,55 @@ TEST(views_shutdown, ClosingTheClientDuringAJobStopsTheWorkerSilently) {
     QApplication::processEvents();  // nothing of the job is left in the queue
     EXPECT_TRUE(boxes.empty());
     message_box::set_hook(old);
+}
+
+}  // namespace
+
+namespace {
+
+bool same_record(const Pal_Contents& a, const Pal_Contents& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// A fresh view manager in a folder with or without "default.pal".
+TEST(view_manager_start, DefaultsAndTheStartUpPalette) {
+    char start[file_name_size];
+    ASSERT_NE(getcwd(start, sizeof start), nullptr);
+    char dir[] = "/tmp/zz_views_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    ASSERT_EQ(chdir(dir), 0);
+
+    {
+        TMandMDIClient c;
+        EXPECT_TRUE(c.contpal);
+        EXPECT_EQ(c.get_precision(), 2);
+        EXPECT_EQ(c.wval, 82);
+        EXPECT_EQ(c.gval, 75);
+        EXPECT_EQ(c.interval, 0);
+        EXPECT_EQ(c.lim, 500);
+        EXPECT_EQ(c.basesize, 500);
+        EXPECT_EQ(c.height3d, 4);
+        EXPECT_EQ(c.get_kidcount(), 0);
+        EXPECT_FALSE(c.is_ready());
+        EXPECT_FALSE(c.is_running());
+        EXPECT_EQ(c.get_nextrect().left, 0.0L);
+        EXPECT_EQ(c.get_nextrect().bottom, 1.0L);
+        EXPECT_TRUE(same_record(c.palcont, Pal_Contents::built_in()));
+        EXPECT_STREQ(currentdir_, dir);
+    }
+
+    Pal_Contents mine = Pal_Contents::built_in();
+    mine.col[0] = pal_entry{11, 22, 33, 0};
+    mine.col[11] = pal_entry{44, 55, 66, 0};
+    ASSERT_EQ(save_palette("default.pal", mine), pal_file_result::ok);
+    {
+        TMandMDIClient c;
+        EXPECT_TRUE(same_record(c.palcont, mine));
+        EXPECT_EQ(c.stockcol[0].green, 22);
+        EXPECT_EQ(c.stockcol[6].red, mine.col[6].red);
+        EXPECT_EQ(c.stockcol[7].blue, 66);
+    }
+    std::remove("default.pal");
+    ASSERT_EQ(chdir(start), 0);
+    rmdir(dir);
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ about_box::about_box(QWidget* parent)
     f.setPointSize(9);
     setFont(f);
     QFontMetrics fm(f);
-    base_x_ = std::max(1, fm.averageCharWidth());
+    // Dialog base units as the old system formed them: the mean width of the Latin letters.
+    const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    base_x_ = std::max(1, (fm.horizontalAdvance(letters) / 26 + 1) / 2);
     base_y_ = std::max(1, fm.height());
 
     auto* icon = new QLabel(this);
@@ -26,7 +28,11 @@ about_box::about_box(QWidget* parent)
 
     auto text = [this](const char* s, int x, int y, int w, int h) {
         auto* l = new QLabel(QString::fromUtf8(s), this);
-        l->setGeometry(dlu(x, y, w, h));
+        QRect r = dlu(x, y, w, h);
+        // This font may run wider than the one the layout was made for: never cut a text off.
+        r.setWidth(std::max(r.width(), l->sizeHint().width()));
+        r.setHeight(std::max(r.height(), l->sizeHint().height()));
+        l->setGeometry(r);
         return l;
     };
     text("マンデルブロ集合", 40, 12, 56, 12);

@@ -301,6 +301,7 @@ TEST(About, DialogThreeThroughTheSeam) {
         ok_default = ok && ok->text() == QStringLiteral("OK") && ok->isDefault();
         close_button = d.windowFlags().testFlag(Qt::WindowCloseButtonHint) ||
                        d.windowFlags().testFlag(Qt::WindowSystemMenuHint);
+        if (const char* out = std::getenv("ZZ_SCREENSHOT_DIR")) d.grab().save(QString::fromUtf8(out) + "/about.png");
         return int(QDialog::Accepted);
     });
     QWidget owner;
@@ -328,6 +329,7 @@ TEST(Help, ViewerShowsTheContentsAndSectionTwentyAndReportsAMissingFile) {
     EXPECT_EQ(browser->source().fragment(), QStringLiteral("context20"));
     EXPECT_TRUE(browser->document()->toHtml().contains(QStringLiteral("context20")));
 
+    if (const char* out = std::getenv("ZZ_SCREENSHOT_DIR")) w->grab().save(QString::fromUtf8(out) + "/help20.png");
     help_viewer::show_contents(nullptr, "/nonexistent/ferv.hlp");
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("見つかりません")));
     EXPECT_TRUE(browser->toPlainText().contains(QStringLiteral("/nonexistent/ferv.hlp")));
@@ -445,6 +447,25 @@ TEST(RealFrame, OverviewOpensAndShowsThePicture) {
         shot("menu");
         file->close();
     }
+}
+
+// Closing the frame while a job runs: the worker ends silently and no view is made.
+TEST(RealFrame, ClosingTheFrameDuringAJob) {
+    auto* client = new TMandMDIClient();
+    std::unique_ptr<TDecoratedMDIFrame> frame(build_main_window(client));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    frame->send_command(14);
+    QWidget* vp = client->get_view(0)->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+    QTest::mouseMove(vp, QPoint(300, 300));
+    QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, QPoint(300, 300));
+    frame->send_command(11);
+    ASSERT_TRUE(client->is_running());
+    frame->close();
+    frame.reset();
+    EXPECT_EQ(jobmeter, nullptr);  // the gauge went with the frame
+    QApplication::processEvents();  // nothing is left to deliver to the gone client
 }
 
 }  // namespace

@@ -45,8 +45,18 @@ unsigned scalar_run(lane_feed& f) {
     return 1;
 }
 
-// Extended precision runs on the x87 unit, one pixel after another.
-unsigned extended_run(lane_feed& f) { return scalar_run<long double>(f); }
+#ifndef ZZ_EXTENDED_K
+#define ZZ_EXTENDED_K 2
+#endif
+
+// Extended precision runs on the x87 unit, a few pixels in flight to hide its latency.
+unsigned extended_run(lane_feed& f) {
+#if ZZ_EXTENDED_K == 0
+    return scalar_run<long double>(f);
+#else
+    return lane_loop::run<lane_loop::scalar_lanes<long double>, ZZ_EXTENDED_K>(f);
+#endif
+}
 
 #if defined(__SSE2__)
 struct sse_f4 {

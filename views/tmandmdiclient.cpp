@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "app/about_box.h"
+#include "engine/grid_fits.h"
 #include "engine/mandelbro.h"
 #include "files/getfile_n.h"
 #include "palette/pal_file.h"
@@ -147,6 +148,11 @@ void TMandMDIClient::CmFileNew() {
 
 void TMandMDIClient::CmAbst() {
     if (worker) return;  // one job at a time
+    // A region too thin for extended precision, or too elongated for any image, cannot be computed.
+    if (!grid_fits(nextrect, basesize)) {
+        MessageBox("この領域は計算できません", "エラー", message_box::icon::exclamation);
+        return;
+    }
     jobrect = nextrect;
     jobshow = std::make_unique<show_obj>(lim, basesize, 0, 0);
     const Md_Rect inf = jobshow->get_inf(jobrect);

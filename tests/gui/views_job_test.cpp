@@ -259,3 +259,51 @@ TEST(view_manager_start, DefaultsAndTheStartUpPalette) {
 }
 
 }  // namespace
+
+namespace {
+
+using degenerate_zoom = views_test;
+
+// Regions that make no image are refused at "拡大" with a message; nothing else changes.
+TEST_F(degenerate_zoom, RegionsWithoutAnImageAreNotComputed) {
+    TMandMDIChild* v = open_overview();
+    const long double ulp = std::ldexp(1.0L, -64);  // one unit in the last place just above 0.5
+    struct row {
+        Md_Rect view;
+        TRect sel;
+        const char* what;
+    };
+    const row rows[] = {
+        {{0.5L, 0.5L, 0.5L + ulp, 0.5L + ulp}, {10, 10, 13, 13}, "thinner than extended precision"},
+        {{0, 0, 1, 1}, {-1000000, 0, 1000000, 3}, "too elongated for one row"},
+        {{0, 0, 1, 1}, {0, -1000000, 3, 1000000}, "too elongated for one column"},
+    };
+    for (const row& r : rows) {
+        v->rect = r.view;
+        v->sel = r.sel;
+        client->NextView(v->hwnd);
+        ASSERT_TRUE(client->is_ready()) << r.what;
+        boxes.clear();
+        client->CmAbst();
+        EXPECT_FALSE(client->is_running()) << r.what;
+        EXPECT_EQ(client->get_jobshow(), nullptr) << r.what;
+        EXPECT_TRUE(client->is_ready()) << r.what;
+        ASSERT_EQ(boxes.size(), 1u) << r.what;
+        EXPECT_EQ(boxes[0].text, "この領域は計算できません");
+        EXPECT_EQ(boxes[0].caption, "エラー");
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(client->get_kidcount(), 1);
+
+    // A thin but computable region still runs.
+    v->rect = Md_Rect{0, 0, 1, 1};
+    v->sel = TRect{-200, 0, 700, 3};
+    client->NextView(v->hwnd);
+    boxes.clear();
+    client->CmAbst();
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(wait_job_end());
+    EXPECT_EQ(client->get_kidcount(), 2);
+}
+
+}  // namespace

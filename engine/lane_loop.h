@@ -15,8 +15,11 @@
 //
 // V supplies the vector type and its operations:
 //   real, vec, mask, width; splat, add, sub, mul, ge (ordered a >= b), either, bits, store, load (aligned).
-// Included only by the translation units that instantiate it with their own V.
+// Included only by the translation units that instantiate it with their own V. Those are built for
+// different instruction sets, so everything here has internal linkage: the linker must never pick one
+// file's copy for another.
 namespace lane_loop {
+namespace {
 
 template <class R, int K, int W>
 struct lanes {
@@ -218,4 +221,5 @@ struct scalar_lanes {
     static vec load(const R* p) { return *p; }
 };
 
+}  // namespace
 }  // namespace lane_loop

@@ -7,7 +7,8 @@
 #include "engine/lane_loop.h"
 
 #if defined(ZZ_HAVE_AVX2_KERNELS)
-void zz_avx2_kernels(row_kernels& set);  // row_kernels_avx2.cpp
+void zz_avx2_kernels(row_kernels& set);    // row_kernels_avx2.cpp
+void zz_avx512_kernels(row_kernels& set);  // row_kernels_avx512.cpp
 #endif
 
 namespace {
@@ -119,6 +120,19 @@ const row_kernels* make_avx2() {
 #endif
 }
 
+const row_kernels* make_avx512() {
+#if defined(ZZ_HAVE_AVX2_KERNELS)
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx512f")) return nullptr;
+    static row_kernels set = portable_set;
+    set.name = "avx512";
+    zz_avx512_kernels(set);
+    return &set;
+#else
+    return nullptr;
+#endif
+}
+
 }  // namespace
 
 const row_kernels& row_kernels::scalar() { return scalar_set; }
@@ -129,7 +143,13 @@ const row_kernels* row_kernels::avx2() {
     return set;
 }
 
+const row_kernels* row_kernels::avx512() {
+    static const row_kernels* const set = make_avx512();
+    return set;
+}
+
 const row_kernels& row_kernels::best() {
-    const row_kernels* fast = avx2();
-    return fast ? *fast : portable();
+    if (const row_kernels* fast = avx512()) return *fast;
+    if (const row_kernels* fast = avx2()) return *fast;
+    return portable();
 }

@@ -5,9 +5,9 @@
 // What one compute thread of a job works from and reports to: the prepared coordinates, the grid, the
 // supply of rows, and the loop's own state between calls. One per compute thread; only that thread uses it.
 struct lane_feed {
-    static constexpr int max_slots = 40;        // rows one thread can have in flight
-    static constexpr int max_completed = 40;    // rows one call can finish
-    static constexpr int state_bytes = 2048;    // room for the lanes' saved state
+    static constexpr int max_slots = 72;        // rows one thread can have in flight
+    static constexpr int max_completed = 72;    // rows one call can finish
+    static constexpr int state_bytes = 4096;    // room for the lanes' saved state
 
     // fixed for the job
     const void* cols = nullptr;        // sizex column real parts in the working precision
@@ -39,12 +39,12 @@ struct lane_feed {
 // feed.completed; returns how many) or nothing is left (returns 0). Every count is the literal loop's.
 // Any compute thread; the sets are immutable.
 struct row_kernels {
-    const char* name;  // "avx2", "sse2", "lanes" or "scalar"
+    const char* name;  // "avx512", "avx2", "sse2", "lanes" or "scalar"
     unsigned (*single_run)(lane_feed& feed);
     unsigned (*double_run)(lane_feed& feed);
     unsigned (*extended_run)(lane_feed& feed);
 
-    // The fastest set this processor runs (AVX2 when present, chosen at run time).
+    // The fastest set this processor runs (AVX-512F, else AVX2, else portable; chosen at run time).
     static const row_kernels& best();
     // The set for every x86-64 (SSE2), or plain scalar lanes on other processors.
     static const row_kernels& portable();
@@ -52,4 +52,6 @@ struct row_kernels {
     static const row_kernels& scalar();
     // The AVX2 set, or nullptr when this processor lacks AVX2 or the build has no AVX2 code.
     static const row_kernels* avx2();
+    // The AVX-512F set, or nullptr when this processor lacks AVX-512F or the build has no such code.
+    static const row_kernels* avx512();
 };

@@ -60,6 +60,7 @@ struct kernel_choice {
 std::vector<kernel_choice> kernel_sets() {
     std::vector<kernel_choice> v{{"scalar", &row_kernels::scalar()}, {"portable", &row_kernels::portable()}};
     if (row_kernels::avx2()) v.push_back({"avx2", row_kernels::avx2()});
+    if (row_kernels::avx512()) v.push_back({"avx512", row_kernels::avx512()});
     return v;
 }
 
@@ -113,10 +114,12 @@ TEST(FastWorker, SmallAndLargestLimits) {
     }
 }
 
-TEST(FastWorker, BestSetIsAvx2WhenTheProcessorHasIt) {
+TEST(FastWorker, BestSetFollowsTheProcessor) {
+    const char* want = row_kernels::portable().name;
+#if defined(__x86_64__)
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && row_kernels::avx2())
-        EXPECT_STREQ(row_kernels::best().name, "avx2");
-    else
-        EXPECT_STREQ(row_kernels::best().name, row_kernels::portable().name);
+    if (__builtin_cpu_supports("avx2") && row_kernels::avx2()) want = "avx2";
+    if (__builtin_cpu_supports("avx512f") && row_kernels::avx512()) want = "avx512";
+#endif
+    EXPECT_STREQ(row_kernels::best().name, want);
 }

@@ -1,6 +1,7 @@
 #include "platform/tapplication.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include "platform/tdecoratedmdiframe.h"
 
@@ -25,6 +26,11 @@ void TApplication::SetMainWindow(TDecoratedMDIFrame* frame) { frame_.reset(frame
 int TApplication::Run() {
     InitMainWindow();
     if (!frame_) return 1;
+    // The system's default size for a new frame: three quarters of the screen.
+    if (QScreen* screen = frame_->screen()) {
+        const QRect avail = screen->availableGeometry();
+        frame_->resize(avail.width() * 3 / 4, avail.height() * 3 / 4);
+    }
     frame_->show();
     return QApplication::exec();
 }

@@ -71,7 +71,7 @@ void TMDIChild::ShowWindow(int cmd) {
 bool TMDIChild::IsWindowVisible() const { return frame_ && frame_->isVisible(); }
 
 void TMDIChild::SetFocus() {
-    if (frame_ && client_.activeSubWindow() != frame_) client_.setActiveSubWindow(frame_);
+    if (frame_ && client_.currentSubWindow() != frame_) client_.setActiveSubWindow(frame_);
     setFocus(Qt::OtherFocusReason);
 }
 

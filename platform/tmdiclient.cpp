@@ -20,7 +20,9 @@ TMDIChild* TMDIClient::InitChild() { return nullptr; }
 TMDIChild* TMDIClient::CreateChild() { return InitChild(); }
 
 TMDIChild* TMDIClient::GetActiveMDIChild() const {
-    auto* f = qobject_cast<child_frame*>(activeSubWindow());
+    // The current sub-window stays the same while another window (a modal dialog, another program)
+    // is active.
+    auto* f = qobject_cast<child_frame*>(currentSubWindow());
     return f ? f->child() : nullptr;
 }
 

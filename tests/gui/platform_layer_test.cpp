@@ -298,6 +298,35 @@ TEST_F(WindowLayer, ZOrderActivationAndFocus) {
     a->SetFocus();
     EXPECT_TRUE(a->HasFocus());
     EXPECT_FALSE(b->HasFocus());
+    // Another window in front (a modal dialog): the active view stays the same.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::setActiveWindow(&other);
+    QApplication::processEvents();
+    EXPECT_EQ(client->GetActiveMDIChild(), a);
+    EXPECT_TRUE(a->HasFocus());
+}
+
+TEST_F(WindowLayer, RealizingTheSamePaletteTwiceChangesNothingTheSecondTime) {
+    test_view* v = make_view();
+    QImage& s = v->ScreenImage();
+    std::vector<pal_entry> e(212);
+    for (int i = 0; i < 212; ++i) e[i] = rgb(i, 255 - i, (i * 3) % 256);
+    TPalette first(e.data(), 212);
+    e[100] = rgb(1, 2, 3);
+    TPalette second(e.data(), 212);
+    TDC dc(s, QPoint(0, 0), v->viewport());
+    dc.SelectObject(first);
+    dc.RealizePalette();
+    EXPECT_EQ(dc.RealizePalette(), 0u);
+    dc.RestorePalette();
+    dc.SelectObject(second);
+    EXPECT_EQ(dc.RealizePalette(), 1u);
+    EXPECT_EQ(dc.GetSelectedPalette(), &second);
+    dc.RestorePalette();
+    EXPECT_EQ(dc.GetSelectedPalette(), nullptr);
+    EXPECT_TRUE(TDC::IsPaletteDevice());
 }
 
 TEST_F(WindowLayer, ViewDeletedByCodeOrClosedByTheUserGoesExactlyOnce) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/row_kernels.h"
@@ -28,7 +29,7 @@ struct lanes {
     alignas(64) R cr[K][W];
     alignas(64) R ci[K][W];
     long long start[K][W];  // the step at which the lane's pixel began; its count is step - start
-    unsigned pix[K][W];     // index of the pixel in the grid
+    std::size_t pix[K][W];  // index of the pixel in the grid
     int slot[K][W];         // feed slot of its row, or -1 for a lane with no pixel
     long long step;         // steps taken so far
     int busy;               // lanes with a pixel
@@ -60,7 +61,7 @@ inline void feed_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long a
         f.has_row = true;
     }
     const unsigned col = f.next_col++;
-    s.pix[k][l] = f.cur_row * f.sizex + col;
+    s.pix[k][l] = static_cast<std::size_t>(f.cur_row) * f.sizex + col;
     s.slot[k][l] = f.cur_slot;
     s.cr[k][l] = static_cast<const R*>(f.cols)[col];
     s.ci[k][l] = static_cast<const R*>(f.rows)[f.cur_row];

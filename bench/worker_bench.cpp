@@ -1,7 +1,7 @@
 // Iterations per second of the worker against the literal one-pixel loop, side by side in one run, for
 // each precision on the whole plane and on a boundary region (500 x 500, limit 60000), with one thread
 // and with every core. The literal loop is timed on every 25th row and rated by the iterations those
-// rows need; the worker computes the whole image (one run on one thread, best of five on all cores).
+// rows need; the worker computes the whole image (best of three runs on one thread, one in extended precision; best of five on all cores).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
             }
             const double lit_rate = static_cast<double>(lit_iters) / seconds_since(t0);
 
-            const double one = worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 1, 1);
+            const double one = worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 1, precision == 1 ? 1 : 3);
             const double all = worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 0, 5);
             // the sampled rows must agree with the worker's
             for (unsigned row = 0; row < sy; row += row_step) {

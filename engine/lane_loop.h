@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/row_kernels.h"
+#include "engine/lane_feed.h"
 
 // The escape-time loop spread over the lanes of K independent vectors of W pixels each. A lane that
 // leaves the loop writes its count and takes the next pixel at once (the next column of its row, or of

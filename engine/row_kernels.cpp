@@ -46,18 +46,9 @@ unsigned scalar_run(lane_feed& f) {
     return 1;
 }
 
-#ifndef ZZ_EXTENDED_K
-#define ZZ_EXTENDED_K 2
-#endif
-
-// Extended precision runs on the x87 unit, a few pixels in flight to hide its latency.
-unsigned extended_run(lane_feed& f) {
-#if ZZ_EXTENDED_K == 0
-    return scalar_run<long double>(f);
-#else
-    return lane_loop::run<lane_loop::scalar_lanes<long double>, ZZ_EXTENDED_K>(f);
-#endif
-}
+// Extended precision runs on the x87 unit with two pixels in flight to hide its latency (three spill
+// out of its eight registers and run slower than one).
+unsigned extended_run(lane_feed& f) { return lane_loop::run<lane_loop::scalar_lanes<long double>, 2>(f); }
 
 #if defined(__SSE2__)
 struct sse_f4 {

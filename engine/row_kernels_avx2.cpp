@@ -41,15 +41,9 @@ struct avx_d4 {
     static vec load(const double* p) { return _mm256_load_pd(p); }
 };
 
-#ifndef ZZ_AVX_SINGLE_K
-#define ZZ_AVX_SINGLE_K 3
-#endif
-#ifndef ZZ_AVX_DOUBLE_K
-#define ZZ_AVX_DOUBLE_K 3
-#endif
-
-unsigned single_run(lane_feed& feed) { return lane_loop::run<avx_f8, ZZ_AVX_SINGLE_K>(feed); }
-unsigned double_run(lane_feed& feed) { return lane_loop::run<avx_d4, ZZ_AVX_DOUBLE_K>(feed); }
+// Three vectors in flight cover the latency of the adds and multiplies within the 16 registers.
+unsigned single_run(lane_feed& feed) { return lane_loop::run<avx_f8, 3>(feed); }
+unsigned double_run(lane_feed& feed) { return lane_loop::run<avx_d4, 3>(feed); }
 
 }  // namespace
 

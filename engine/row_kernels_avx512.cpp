@@ -40,15 +40,9 @@ struct avx512_d8 {
     static vec load(const double* p) { return _mm512_load_pd(p); }
 };
 
-#ifndef ZZ_AVX512_SINGLE_K
-#define ZZ_AVX512_SINGLE_K 4
-#endif
-#ifndef ZZ_AVX512_DOUBLE_K
-#define ZZ_AVX512_DOUBLE_K 4
-#endif
-
-unsigned single_run(lane_feed& feed) { return lane_loop::run<avx512_f16, ZZ_AVX512_SINGLE_K>(feed); }
-unsigned double_run(lane_feed& feed) { return lane_loop::run<avx512_d8, ZZ_AVX512_DOUBLE_K>(feed); }
+// Four vectors in flight: 32 registers hold them without spilling.
+unsigned single_run(lane_feed& feed) { return lane_loop::run<avx512_f16, 4>(feed); }
+unsigned double_run(lane_feed& feed) { return lane_loop::run<avx512_d8, 4>(feed); }
 
 }  // namespace
 

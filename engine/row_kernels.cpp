@@ -6,7 +6,7 @@
 
 #include "engine/lane_loop.h"
 
-#if defined(ZZ_HAVE_AVX2_KERNELS)
+#if defined(ZZ_HAVE_X86_WIDE_KERNELS)
 void zz_avx2_kernels(row_kernels& set);    // row_kernels_avx2.cpp
 void zz_avx512_kernels(row_kernels& set);  // row_kernels_avx512.cpp
 #endif
@@ -99,7 +99,7 @@ const row_kernels portable_set{"lanes", lanes_single_run, lanes_double_run, exte
 const row_kernels scalar_set{"scalar", scalar_run<float>, scalar_run<double>, scalar_run<long double>};
 
 const row_kernels* make_avx2() {
-#if defined(ZZ_HAVE_AVX2_KERNELS)
+#if defined(ZZ_HAVE_X86_WIDE_KERNELS)
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx2")) return nullptr;
     static row_kernels set = portable_set;
@@ -112,7 +112,7 @@ const row_kernels* make_avx2() {
 }
 
 const row_kernels* make_avx512() {
-#if defined(ZZ_HAVE_AVX2_KERNELS)
+#if defined(ZZ_HAVE_X86_WIDE_KERNELS)
     __builtin_cpu_init();
     if (!__builtin_cpu_supports("avx512f")) return nullptr;
     static row_kernels set = portable_set;

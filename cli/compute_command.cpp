@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include "engine/grid_fits.h"
 #include "engine/mandelbro.h"
 #include "engine/md_rect.h"
 #include "engine/notify_sink.h"
@@ -139,21 +140,9 @@ void check_region(const Md_Rect& r, const char* what) {
 // The image the grid would make of the region must be at least one pixel each way; a region that
 // extended precision cannot tell apart from a line, or one far too elongated, makes none.
 void check_image(const Md_Rect& region, int size) {
-    const long double a = region.left * 2.5L - 2.0L;
-    const long double b = region.right * 2.5L - 2.0L;
-    const long double c = 1.25L - region.top * 2.5L;
-    const long double d = 1.25L - region.bottom * 2.5L;
-    const long double w = fabsl(b - a);
-    const long double h = fabsl(c - d);
-    if (!(w > 0) || !(h > 0)) throw compute_error{"the region is too small to compute in extended precision"};
-    const long double r = h / w;
-    const double root = std::sqrt(static_cast<double>(r));
-    const double qx = static_cast<double>(size) / root;
-    // at most 2^28 pixels wide: the grid holds size^2 <= 2^28 counts
-    if (!(qx >= 1) || !(qx < 268435456.0))
-        throw compute_error{"the region is too elongated to make an image"};
-    const double py = static_cast<double>(static_cast<long double>(std::floor(qx)) * r);
-    if (!(py >= 1)) throw compute_error{"the region is too elongated to make an image"};
+    if (!grid_fits(region, size))
+        throw compute_error{"the region makes no image at this size (too small for extended precision, or too "
+                            "elongated)"};
 }
 
 // The worker's messages, queued for the main thread (posted from the worker thread).

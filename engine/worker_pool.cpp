@@ -1,6 +1,7 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <cfenv>
 #include <utility>
 
 worker_pool& worker_pool::instance() {
@@ -44,6 +45,9 @@ void worker_pool::submit(std::function<void()> task) {
 }
 
 void worker_pool::loop() {
+    // A thread inherits the floating-point modes of the thread that started it; the workers' results
+    // depend on round-to-nearest without flush-to-zero, so start from the defaults whoever that was.
+    std::fesetenv(FE_DFL_ENV);
     for (;;) {
         std::function<void()> task;
         {

@@ -82,6 +82,25 @@ TEST_P(WorkerThreads, WholePlaneCountsAndMessages) {
     EXPECT_EQ(0, std::memcmp(ref.data(), job.grid.get_count(), ref.size() * 2));
 }
 
+// A wide region fills the first sizex * sizey counts of the buffer and leaves its tail alone.
+TEST_P(WorkerThreads, WritesOnlyTheImage) {
+    show_obj grid(700, 50, 0, 0);
+    const Md_Rect inf = grid.get_inf(Md_Rect{0.0L, 0.25L, 0.5L, 0.5L});
+    const unsigned sx = grid.get_sizex(), sy = grid.get_sizey();
+    ASSERT_EQ(sx, 70u);
+    ASSERT_EQ(sy, 35u);
+    std::fill(grid.get_count(), grid.get_count() + 50 * 50, 0xbeef);
+    test_sink sink;
+    mandelbro w(inf, grid.get_count(), 700, 0, sx, sy, &sink, GetParam());
+    run_to_end(w);
+    std::vector<std::uint16_t> ref(sx * sy);
+    literal_worker(inf, ref.data(), 700, 0, sx, sy);
+    EXPECT_TRUE(std::equal(ref.begin(), ref.end(), grid.get_count()));
+    EXPECT_TRUE(std::all_of(grid.get_count() + sx * sy, grid.get_count() + 50 * 50,
+                            [](std::uint16_t c) { return c == 0xbeef; }));
+    EXPECT_EQ(sink.got, with_end(progress_for(35, 34), 0));
+}
+
 TEST_P(WorkerThreads, FewerThanFiveRowsSendOneProgressMessage) {
     for (unsigned rows : {1u, 4u}) {
         std::vector<std::uint16_t> grid(10 * rows);

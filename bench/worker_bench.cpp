@@ -1,7 +1,8 @@
 // Iterations per second of the worker against the literal one-pixel loop, side by side in one run, for
 // each precision on the whole plane and on a boundary region (500 x 500, limit 60000), with one thread
 // and with every core. The literal loop is timed on every 25th row and rated by the iterations those
-// rows need; the worker computes the whole image (best of three runs on one thread, one in extended precision; best of five on all cores).
+// rows need; the worker computes the whole image (best of three runs on one thread, one in extended
+// precision; best of five on all cores).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -61,9 +62,9 @@ int main(int argc, char** argv) {
     const row_kernels* set = &row_kernels::best();
     if (argc > 2) {
         const std::string want = argv[2];
-        set = want == "avx512" ? row_kernels::avx512()
-              : want == "avx2" ? row_kernels::avx2()
-              : want == "sse2" ? &row_kernels::portable()
+        set = want == "avx512"   ? row_kernels::avx512()
+              : want == "avx2"   ? row_kernels::avx2()
+              : want == "sse2"   ? &row_kernels::portable()
               : want == "scalar" ? &row_kernels::scalar()
                                  : nullptr;
         if (!set) {
@@ -82,8 +83,8 @@ int main(int argc, char** argv) {
     };
     const char* names[] = {"double", "extended", "single"};
 
-    std::printf("worker benchmark: %u cores, row loops \"%s\", %dx%d, limit %d\n", cores, set->name,
-                size, size, lim);
+    std::printf("worker benchmark: %u cores, row loops \"%s\", %dx%d, limit %d\n", cores, set->name, size,
+                size, lim);
     std::printf("literal loop timed on every %u-th row and scaled by iterations\n\n", row_step);
     std::printf("%-12s %-9s %14s %14s %14s %9s %9s\n", "region", "precision", "literal G/s", "1 thread G/s",
                 "all cores G/s", "1 thread", "all");
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
             }
             const double lit_rate = static_cast<double>(lit_iters) / seconds_since(t0);
 
-            const double one = worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 1, precision == 1 ? 1 : 3);
+            const double one =
+                worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 1, precision == 1 ? 1 : 3);
             const double all = worker_rate(*set, inf, grid.get_count(), lim, precision, sx, sy, 0, 5);
             // the sampled rows must agree with the worker's
             for (unsigned row = 0; row < sy; row += row_step) {
@@ -113,8 +115,8 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            std::printf("%-12s %-9s %14.3f %14.3f %14.3f %8.1fx %8.1fx\n", r.name, names[precision], lit_rate / 1e9,
-                        one / 1e9, all / 1e9, one / lit_rate, all / lit_rate);
+            std::printf("%-12s %-9s %14.3f %14.3f %14.3f %8.1fx %8.1fx\n", r.name, names[precision],
+                        lit_rate / 1e9, one / 1e9, all / 1e9, one / lit_rate, all / lit_rate);
             std::fflush(stdout);
         }
     }

@@ -5,16 +5,16 @@
 // What one compute thread of a job works from and reports to: the prepared coordinates, the grid, the
 // supply of rows, and the loop's own state between calls. One per compute thread; only that thread uses it.
 struct lane_feed {
-    static constexpr int max_slots = 72;        // rows one thread can have in flight
-    static constexpr int max_completed = 72;    // rows one call can finish
-    static constexpr int state_bytes = 4096;    // room for the lanes' saved state
+    static constexpr int max_slots = 72;      // rows one thread can have in flight
+    static constexpr int max_completed = 72;  // rows one call can finish
+    static constexpr int state_bytes = 4096;  // room for the lanes' saved state
 
     // fixed for the job
-    const void* cols = nullptr;        // sizex column real parts in the working precision
-    const void* rows = nullptr;        // row imaginary parts in the working precision
-    unsigned sizex = 0;                // pixels, at least 1
-    int lim = 1;                       // iterations, 1..65535
-    std::uint16_t* count = nullptr;    // the grid, row after row
+    const void* cols = nullptr;                        // sizex column real parts in the working precision
+    const void* rows = nullptr;                        // row imaginary parts in the working precision
+    unsigned sizex = 0;                                // pixels, at least 1
+    int lim = 1;                                       // iterations, 1..65535
+    std::uint16_t* count = nullptr;                    // the grid, row after row
     bool (*take)(void* ctx, unsigned* row) = nullptr;  // hands out the next row; false when none is left
     void* take_ctx = nullptr;
 
@@ -24,8 +24,8 @@ struct lane_feed {
 
     // the loop's state between calls
     bool started = false;
-    bool exhausted = false;            // take() has said no
-    bool has_row = false;              // cur_row still has columns nobody took
+    bool exhausted = false;  // take() has said no
+    bool has_row = false;    // cur_row still has columns nobody took
     unsigned cur_row = 0;
     unsigned next_col = 0;
     int cur_slot = 0;

@@ -15,7 +15,7 @@ struct mandelbro_job;
 // threads, and reports progress and its end through hwnd. Constructed, started, polled and destroyed by
 // the owner's thread; the owner writes stop, the compute threads read it.
 class mandelbro : public worker_thread {
-public:
+  public:
     // inf: step-and-origin record from show_obj::get_inf; count: the grid's buffer (sizex * sizey used);
     // lim: 1..65535 (clamped); precision 0 double, 1 extended, 2 single; hwnd may be null (no messages);
     // threads: compute threads, 0 = one per core. Prepares the coordinates; does not start.
@@ -36,21 +36,21 @@ public:
     // Test and benchmark seam, before Start: the set of row loops to use (default row_kernels::best()).
     void set_kernels(const row_kernels& kernels);
 
-protected:
+  protected:
     int Run() override;
 
-private:
+  private:
     void post(unsigned wparam);
 
-    Md_Rect inf;                          // column step, row step, real part of column 0, imag. of row 0
-    int lim;                              // iterations
-    int precision;                        // 0 double, 1 extended, 2 single
-    notify_sink* hwnd;                    // receives progress and end messages; may be null
-    unsigned sizex;                       // pixels
-    unsigned sizey;                       // pixels
-    std::uint16_t* count;                 // sizex * sizey counts, row 0 first; owned by the grid
-    unsigned threads;                     // compute threads of this job
-    std::shared_ptr<mandelbro_job> job;   // shared with the helper tasks, which may outlive this object
+    Md_Rect inf;                         // column step, row step, real part of column 0, imag. of row 0
+    int lim;                             // iterations
+    int precision;                       // 0 double, 1 extended, 2 single
+    notify_sink* hwnd;                   // receives progress and end messages; may be null
+    unsigned sizex;                      // pixels
+    unsigned sizey;                      // pixels
+    std::uint16_t* count;                // sizex * sizey counts, row 0 first; owned by the grid
+    unsigned threads;                    // compute threads of this job
+    std::shared_ptr<mandelbro_job> job;  // shared with the helper tasks, which may outlive this object
     progress_hook_fn progress_hook = nullptr;
     void* progress_ctx = nullptr;
 };

@@ -10,7 +10,7 @@
 // The process-wide set of compute threads, started once and kept for the program's lifetime, that runs
 // the workers' thread bodies and their row helpers. Any thread may submit; tasks run on the pool threads.
 class worker_pool {
-public:
+  public:
     // The one pool of the process; created with one thread per core on first use.
     static worker_pool& instance();
 
@@ -30,7 +30,7 @@ public:
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
 
-private:
+  private:
     worker_pool();
     ~worker_pool();
     void loop();

@@ -5,7 +5,7 @@
 // A thread of its own for one piece of work: Start runs Run on a pool thread; the owner polls finished().
 // Start, finished and wait_finished are called by the owner's thread; Exit only from inside Run.
 class worker_thread {
-public:
+  public:
     worker_thread() = default;
     worker_thread(const worker_thread&) = delete;
     worker_thread& operator=(const worker_thread&) = delete;
@@ -23,19 +23,19 @@ public:
     // Blocks until finished (returns at once when never started).
     void wait_finished() const;
 
-protected:
+  protected:
     // The thread body. Its return value is the thread's exit code.
     virtual int Run() = 0;
     // Ends the body at once from inside Run; nothing after it runs.
     [[noreturn]] void Exit(int code);
 
-private:
+  private:
     struct exit_signal {
         int code;  // exit code
     };
     void body();
 
-    bool started_ = false;                // owner's thread only
-    std::atomic<bool> finished_{false};   // set by the body as its very last action
-    int exit_code_ = 0;                   // written by the body, read after finished
+    bool started_ = false;               // owner's thread only
+    std::atomic<bool> finished_{false};  // set by the body as its very last action
+    int exit_code_ = 0;                  // written by the body, read after finished
 };

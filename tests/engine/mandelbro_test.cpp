@@ -36,7 +36,9 @@ struct plane_job {
         literal_worker(inf, ref.data(), grid.get_lim(), precision, grid.get_sizex(), grid.get_sizey());
         return ref;
     }
-    std::uint16_t at(unsigned col, unsigned row) const { return grid.get_count()[row * grid.get_sizex() + col]; }
+    std::uint16_t at(unsigned col, unsigned row) const {
+        return grid.get_count()[row * grid.get_sizex() + col];
+    }
     show_obj grid;
     Md_Rect inf;
 };
@@ -73,7 +75,7 @@ TEST_P(WorkerThreads, WholePlaneCountsAndMessages) {
     test_sink sink;
     mandelbro w(job.inf, job.grid.get_count(), 500, 2, 500, 500, &sink, GetParam());
     run_to_end(w);
-    EXPECT_EQ(job.at(0, 0), 1);      // c = (-2, -1.25), |c|^2 >= 4
+    EXPECT_EQ(job.at(0, 0), 1);        // c = (-2, -1.25), |c|^2 >= 4
     EXPECT_EQ(job.at(300, 250), 500);  // c = (-0.5, 0), inside
     EXPECT_EQ(sink.got, with_end(progress_for(500, 499), 0));
     EXPECT_EQ(sink.got.front(), 2u);

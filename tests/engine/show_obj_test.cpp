@@ -26,7 +26,8 @@ TEST_P(GetInf, SizesStepsAndOrigin) {
     const Md_Rect inf = grid.get_inf(c.region);
     EXPECT_EQ(grid.get_sizex(), c.sizex);
     EXPECT_EQ(grid.get_sizey(), c.sizey);
-    EXPECT_LE(static_cast<long>(grid.get_sizex()) * grid.get_sizey(), static_cast<long>(c.basesize) * c.basesize);
+    EXPECT_LE(static_cast<long>(grid.get_sizex()) * grid.get_sizey(),
+              static_cast<long>(c.basesize) * c.basesize);
     const long double a = c.region.left * 2.5L - 2.0L;
     const long double b = c.region.right * 2.5L - 2.0L;
     const long double top = 1.25L - c.region.top * 2.5L;

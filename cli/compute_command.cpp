@@ -22,7 +22,6 @@
 
 #include <unistd.h>
 
-#include "engine/grid_fits.h"
 #include "engine/mandelbro.h"
 #include "engine/md_rect.h"
 #include "engine/notify_sink.h"

@@ -10,13 +10,44 @@ show_obj::show_obj(int lim, int basesize, unsigned sizex, unsigned sizey)
       lim_(lim),
       count_(new std::uint16_t[static_cast<std::size_t>(basesize) * static_cast<std::size_t>(basesize)]()) {}
 
-Md_Rect show_obj::get_inf(const Md_Rect& region) {
+namespace {
+
+// The region's edges on the complex plane: left real part a, bottom imaginary part d, width w, height h.
+struct plane_box {
+    long double a, d, w, h;
+};
+
+plane_box box_of(const Md_Rect& region) {
     const long double a = region.left * 2.5L - 2.0L;
     const long double b = region.right * 2.5L - 2.0L;
     const long double c = 1.25L - region.top * 2.5L;
     const long double d = 1.25L - region.bottom * 2.5L;
-    const long double w = fabsl(b - a);
-    const long double h = fabsl(c - d);
+    return {a, d, fabsl(b - a), fabsl(c - d)};
+}
+
+}  // namespace
+
+bool grid_fits(const Md_Rect& region, int basesize) {
+    if (basesize < 1) return false;
+    if (!std::isfinite(region.left) || !std::isfinite(region.top) || !std::isfinite(region.right) ||
+        !std::isfinite(region.bottom))
+        return false;
+    // the same steps as get_inf
+    const auto [a, d, w, h] = box_of(region);
+    if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return false;
+    const long double r = h / w;
+    const double root = std::sqrt(static_cast<double>(r));
+    const double qx = static_cast<double>(basesize) / root;
+    const double cells = static_cast<double>(basesize) * static_cast<double>(basesize);
+    if (!(qx >= 1) || !(qx <= cells)) return false;
+    const double sizex = std::floor(qx);
+    const double py = static_cast<double>(static_cast<long double>(sizex) * r);
+    if (!(py >= 1) || !(py <= cells)) return false;
+    return sizex * std::floor(py) <= cells;
+}
+
+Md_Rect show_obj::get_inf(const Md_Rect& region) {
+    const auto [a, d, w, h] = box_of(region);
     const long double r = h / w;
     // the sizes are fixed in double precision
     const double rd = static_cast<double>(r);

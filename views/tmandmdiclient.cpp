@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include "app/about_box.h"
-#include "engine/grid_fits.h"
 #include "engine/mandelbro.h"
 #include "files/getfile_n.h"
 #include "palette/pal_file.h"

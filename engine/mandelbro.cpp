@@ -175,7 +175,7 @@ int mandelbro::Run() {
     if (helpers > 0) {
         worker_pool& pool = worker_pool::instance();
         pool.reserve(helpers + 1);
-        for (unsigned i = 0; i < helpers; ++i) pool.submit([shared = job] { shared->help(); });
+        pool.submit_copies(helpers, [shared = job] { shared->help(); });
     }
 
     // This thread computes too. Progress for row p (p = 0, 5, 10, ...) is sent once rows 0..p are all

@@ -1,6 +1,7 @@
 #include "engine/worker_pool.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cfenv>
 #include <utility>
 
@@ -40,8 +41,22 @@ void worker_pool::submit(std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         queue_.push_back(std::move(task));
+        queued_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
+}
+
+void worker_pool::submit_copies(unsigned copies, const std::function<void()>& task) {
+    if (copies == 0) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (unsigned i = 0; i < copies; ++i) queue_.push_back(task);
+        queued_.fetch_add(copies, std::memory_order_release);
+    }
+    if (copies == 1)
+        wake_.notify_one();
+    else
+        wake_.notify_all();
 }
 
 void worker_pool::loop() {
@@ -50,13 +65,38 @@ void worker_pool::loop() {
     std::fesetenv(FE_DFL_ENV);
     for (;;) {
         std::function<void()> task;
-        {
+        if (!take_while_spinning(task)) {
             std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return shutdown_ || !queue_.empty(); });
+            if (queue_.empty() && !shutdown_) wake_.wait(lock);
             if (shutdown_) return;
+            // woken too late for the burst that woke it: look out for the next one awake
+            if (queue_.empty()) continue;
             task = std::move(queue_.front());
             queue_.pop_front();
+            queued_.fetch_sub(1, std::memory_order_relaxed);
         }
         task();
     }
+}
+
+bool worker_pool::take_while_spinning(std::function<void()>& task) {
+    // Waking a sleeping thread costs far more than a short task (hundreds of microseconds on a virtual
+    // machine), so a thread that has just finished looks for more work for a moment first. It only
+    // tries the lock: a thread blocked on it would sleep and pay that wake-up after all.
+    const auto until = std::chrono::steady_clock::now() + spin_time;
+    do {
+        if (queued_.load(std::memory_order_acquire) != 0 && mutex_.try_lock()) {
+            std::lock_guard<std::mutex> lock(mutex_, std::adopt_lock);
+            if (shutdown_) return false;
+            if (!queue_.empty()) {
+                task = std::move(queue_.front());
+                queue_.pop_front();
+                queued_.fetch_sub(1, std::memory_order_relaxed);
+                return true;
+            }
+        } else {
+            std::this_thread::yield();
+        }
+    } while (std::chrono::steady_clock::now() < until);
+    return false;
 }

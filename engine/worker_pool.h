@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -22,10 +24,15 @@ class worker_pool {
 
     // Queues a task; it runs on some pool thread in submission order relative to other tasks.
     void submit(std::function<void()> task);
+    // Queues `copies` runs of the same task under one lock and wakes as many threads at once, so that
+    // a burst of helpers does not queue up behind the pool's lock one wake-up at a time.
+    void submit_copies(unsigned copies, const std::function<void()>& task);
 
     unsigned size();
 
     static constexpr unsigned max_threads = 256;
+    // How long a thread that ran out of tasks keeps looking before it sleeps.
+    static constexpr std::chrono::microseconds spin_time{2000};
 
     worker_pool(const worker_pool&) = delete;
     worker_pool& operator=(const worker_pool&) = delete;
@@ -34,10 +41,13 @@ class worker_pool {
     worker_pool();
     ~worker_pool();
     void loop();
+    // Takes a queued task without sleeping, looking for up to spin_time; false when none came.
+    bool take_while_spinning(std::function<void()>& task);
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> queue_;  // guarded by mutex_
     std::vector<std::thread> threads_;         // guarded by mutex_
     bool shutdown_ = false;                    // guarded by mutex_
+    std::atomic<unsigned> queued_{0};          // tasks in queue_, read without the lock while spinning
 };

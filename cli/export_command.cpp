@@ -18,6 +18,7 @@ namespace {
 struct export_options {
     std::string input;
     std::string palette;
+    bool palette_given = false;  // --palette was named, even with an empty path
     std::string output;
     int gval = 75;      // G setting
     int wval = 82;      // W setting
@@ -33,7 +34,7 @@ int fail(const std::string& text) {
 
 int run_export(const export_options& opt) {
     Pal_Contents palcont = Pal_Contents::built_in();
-    if (!opt.palette.empty()) {
+    if (opt.palette_given) {
         const pal_file_result r = load_palette(opt.palette, palcont);
         if (r != pal_file_result::ok) return fail(opt.palette + ": " + pal_file_message(r));
     }
@@ -56,7 +57,7 @@ std::function<int()> register_export(CLI::App& app) {
     auto opt = std::make_shared<export_options>();
     CLI::App* sub = app.add_subcommand("export", "writes the image of a view file as an 8-bit bitmap");
     sub->add_option("input", opt->input, "view file (.viw)")->required();
-    sub->add_option("--palette", opt->palette, "palette file (.pal); default: the built-in palette");
+    CLI::Option* palette = sub->add_option("--palette", opt->palette, "palette file (.pal); default: the built-in palette");
     sub->add_option("--g", opt->gval, "G setting, 0 to 100 (default 75)")->check(CLI::Range(0, 100));
     sub->add_option("--w", opt->wval, "W setting, 0 to 99 (default 82)")->check(CLI::Range(0, 99));
     sub->add_flag("--every-other", opt->every_other, "every other palette entry instead of the continuous palette");
@@ -65,5 +66,8 @@ std::function<int()> register_export(CLI::App& app) {
         ->check(CLI::Range(2, 8))
         ->needs(quarter);
     sub->add_option("-o,--output", opt->output, "bitmap file to write (.bmp)")->required();
-    return [opt] { return run_export(*opt); };
+    return [opt, palette] {
+        opt->palette_given = palette->count() > 0;
+        return run_export(*opt);
+    };
 }

@@ -119,6 +119,7 @@ TEST_F(ExportCli, BadInputGetsOneLineExitTwoAndNoFile) {
         "export '" + path("none.viw") + "'",
         "export " + in + " --palette '" + path("bad.pal") + "'",
         "export " + in + " --palette '" + path("none.pal") + "'",
+        "export " + in + " --palette ''",
     };
     for (const std::string& args : cases) {
         const run_result r = run(args + " -o '" + path("out.bmp") + "'");

@@ -57,7 +57,8 @@ std::function<int()> register_export(CLI::App& app) {
     auto opt = std::make_shared<export_options>();
     CLI::App* sub = app.add_subcommand("export", "writes the image of a view file as an 8-bit bitmap");
     sub->add_option("input", opt->input, "view file (.viw)")->required();
-    CLI::Option* palette = sub->add_option("--palette", opt->palette, "palette file (.pal); default: the built-in palette");
+    CLI::Option* palette =
+        sub->add_option("--palette", opt->palette, "palette file (.pal); default: the built-in palette");
     sub->add_option("--g", opt->gval, "G setting, 0 to 100 (default 75)")->check(CLI::Range(0, 100));
     sub->add_option("--w", opt->wval, "W setting, 0 to 99 (default 82)")->check(CLI::Range(0, 99));
     sub->add_flag("--every-other", opt->every_other, "every other palette entry instead of the continuous palette");

@@ -16,6 +16,14 @@ save_file::~save_file() {
 
 bool save_file::open() {
     if (fd_ >= 0 || committed_) return !failed_;
+    // The rename would put a plain file in place of a device, pipe or socket, and would replace a file
+    // that this user may not write: open such targets as the system opens them, i.e. refuse.
+    struct stat target;
+    if (::stat(target_.c_str(), &target) == 0 &&
+        (!S_ISREG(target.st_mode) || ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)) {
+        failed_ = true;
+        return false;
+    }
     std::random_device rd;
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];

@@ -13,7 +13,8 @@ public:
     save_file(const save_file&) = delete;
     save_file& operator=(const save_file&) = delete;
 
-    // Creates the temporary file; false when the folder cannot be written.
+    // Creates the temporary file; false when the folder cannot be written, or when the target exists
+    // and is no regular file or may not be written by this user.
     bool open();
     // Appends count bytes; false (and the save is lost) when fewer are written.
     bool write(const void* data, std::size_t count);

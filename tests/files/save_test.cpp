@@ -98,6 +98,43 @@ TEST(safe_save, replaces_the_old_file_and_keeps_its_permissions) {
     EXPECT_EQ(dir.entries().size(), 1u);
 }
 
+// A target the system could not open for writing is not replaced by the rename either: a pipe (or a
+// device) stays what it is, and a file this user may not write keeps its bytes.
+TEST(safe_save, targets_that_cannot_be_written_are_left_alone) {
+    temp_dir dir;
+    const std::string pipe = dir.file("pipe.viw");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+    const std::string locked = dir.file("locked.viw");
+    write_all(locked, {1, 2, 3});
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    ::chmod(dir.path().c_str(), 0777);  // the folder itself stays writable for the unprivileged child
+    struct target {
+        const std::string& path;
+        bool drop_root;  // root may write any file: check the locked one as an ordinary user
+    };
+    for (const target& t : {target{pipe, false}, target{locked, true}}) {
+        SCOPED_TRACE(t.path);
+        const int status = in_child([&] {
+            if (t.drop_root && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                return skip_status;
+            show_obj show = small_grid();
+            ofpstream out(t.path);
+            save_file raw(t.path);
+            return write_view_file(t.path, show, Md_Rect{0, 0, 1, 1}) == view_file_result::cannot_open &&
+                           out.fail() && !raw.open()
+                       ? 0
+                       : 1;
+        });
+        if (status == skip_status) continue;
+        EXPECT_EQ(status, 0);
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(pipe.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(read_all(locked), (bytes{1, 2, 3}));
+    EXPECT_EQ(dir.entries().size(), 2u);
+}
+
 TEST(safe_save, save_file_without_open_never_commits) {
     temp_dir dir;
     save_file g(dir.file("never"));

@@ -25,10 +25,13 @@ bool save_file::open() {
         return false;
     }
     std::random_device rd;
+    // a target name near the length limit leaves no room for the suffix: then a short name in its folder
+    bool short_name = false;
+    const std::string folder = target_.substr(0, target_.rfind('/') + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-        std::string name = target_ + suffix;
+        std::string name = (short_name ? folder + ".zz" : target_) + suffix;
         int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
@@ -37,6 +40,10 @@ bool save_file::open() {
             struct stat st;
             if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd_, st.st_mode & 07777);
             return true;
+        }
+        if (errno == ENAMETOOLONG && !short_name) {
+            short_name = true;
+            continue;
         }
         if (errno != EEXIST) break;
     }

@@ -135,6 +135,19 @@ TEST(safe_save, targets_that_cannot_be_written_are_left_alone) {
     EXPECT_EQ(dir.entries().size(), 2u);
 }
 
+// A name as long as the folder allows still saves: the temporary file cannot take the target's name
+// plus a suffix.
+TEST(safe_save, longest_file_name_saves) {
+    temp_dir dir;
+    const std::string path = dir.file(std::string(251, 'a') + ".viw");
+    show_obj show = small_grid();
+    ASSERT_EQ(write_view_file(path, show, Md_Rect{0, 0, 1, 1}), view_file_result::ok);
+    EXPECT_EQ(read_all(path).size(), 77u + 2 * 64 * 64);
+    EXPECT_EQ(dir.entries().size(), 1u);
+    EXPECT_EQ(write_view_file(path, show, Md_Rect{0, 0, 1, 1}), view_file_result::ok);  // and replaces it
+    EXPECT_EQ(dir.entries().size(), 1u);
+}
+
 TEST(safe_save, save_file_without_open_never_commits) {
     temp_dir dir;
     save_file g(dir.file("never"));

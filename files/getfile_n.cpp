@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QString>
 
+#include "platform/message_box.h"
 #include "platform/modal_seam.h"
 
 file_dialog_desc fname;
@@ -40,6 +41,28 @@ std::string with_default_ext(const std::string& path, const std::string& ext) {
         return path + "." + ext;
     return path;
 }
+
+// The file dialog; a name in a folder that does not exist is refused with a message and the dialog
+// stays open.
+class file_dialog : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+  protected:
+    void accept() override {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QFileInfo info(files.first());
+            if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+                const QString text = QStringLiteral("%1\nフォルダが見つかりません。").arg(info.absolutePath());
+                message_box::show(this, text.toStdString(), windowTitle().toStdString(),
+                                  message_box::icon::exclamation);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 }  // namespace
 
 bool getfile_n(bool save, int kind, HWND owner) {
@@ -56,7 +79,7 @@ bool getfile_n(bool save, int kind, HWND owner) {
     if (current_hook()) {
         chosen = current_hook()(fname);
     } else {
-        QFileDialog dlg(owner, QString::fromStdString(title),
+        file_dialog dlg(owner, QString::fromStdString(title),
                         dirBuff[0] ? QString::fromUtf8(dirBuff) : QDir::currentPath(),
                         QString::fromUtf8(k.filter_name));
         dlg.setOption(QFileDialog::DontUseNativeDialog);

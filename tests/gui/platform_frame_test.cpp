@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,7 @@
 #include "palette/pal_contents.h"
 #include "platform/help_viewer.h"
 #include "platform/jobmeter.h"
+#include "platform/message_box.h"
 #include "platform/modal_seam.h"
 #include "platform/resources.h"
 #include "platform/tbuttongadget.h"
@@ -394,6 +396,42 @@ TEST(FileDialog, KindsTitlesFiltersAndTheChosenPath) {
     answer("/" + std::string(300, 'x') + ".bmp");
     EXPECT_FALSE(getfile_n(true, 0, nullptr));
     set_getfile_hook(old);
+    fs::current_path(keep);
+    fs::remove_all(dir);
+}
+
+// The save dialog itself refuses a name in a folder that does not exist: it says so and stays open,
+// and the name typed next is the one returned.
+TEST(FileDialog, TheSaveDialogRefusesAMissingFolderAndStaysOpen) {
+    namespace fs = std::filesystem;
+    const fs::path keep = fs::current_path();
+    const fs::path dir = fs::temp_directory_path() / "zz_getfile_folder_test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+
+    std::vector<message_box::record> boxes;
+    auto old_box = message_box::set_hook([&](const message_box::record& r) { boxes.push_back(r); });
+    int refused_result = -1;
+    auto old_modal = modal_seam::set_hook([&](QDialog& d) {
+        auto* fd = qobject_cast<QFileDialog*>(&d);
+        if (!fd) return int(QDialog::Rejected);
+        fd->selectFile(QStringLiteral("nofolder/x.bmp"));
+        QMetaObject::invokeMethod(fd, "accept");
+        refused_result = fd->result();
+        fd->selectFile(QStringLiteral("pic"));
+        QMetaObject::invokeMethod(fd, "accept");
+        return fd->result();
+    });
+    EXPECT_TRUE(getfile_n(true, 0, nullptr));
+    modal_seam::set_hook(old_modal);
+    message_box::set_hook(old_box);
+
+    EXPECT_EQ(refused_result, int(QDialog::Rejected));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "BMPﾌｧｲﾙの保存");
+    EXPECT_EQ(std::string(szName), (dir / "pic.bmp").string());
+    EXPECT_FALSE(fs::exists(dir / "nofolder"));
     fs::current_path(keep);
     fs::remove_all(dir);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -110,6 +111,46 @@ TEST(FastWorker, SmallAndLargestLimits) {
                 w.wait_finished();
                 EXPECT_EQ(got, ref) << "lim " << lim << " precision " << precision << " " << k.name;
             }
+        }
+    }
+}
+
+// With limit 2 a pixel's count says whether |c|^2 >= 4 in the working precision, so points placed on the
+// circle of radius 2 pin the rounding of the coordinates: the first row's imaginary part is dy added to
+// im0 - dy (the difference taken in extended precision, then rounded), and every row starts its real
+// parts again from re0 - dx (both already rounded). The wanted counts are worked out by hand.
+TEST(FastWorker, CoordinatesRoundAsTheLoopAdvancesThem) {
+    const long double e24 = std::ldexp(1.0L, -24), e40 = std::ldexp(1.0L, -40);
+    const long double e53 = std::ldexp(1.0L, -53), e62 = std::ldexp(1.0L, -62), e63 = std::ldexp(1.0L, -63);
+    struct coordinate_case {
+        const char* name;
+        int precision;
+        Md_Rect inf;  // dx, dy, re0, im0
+        unsigned sizex, sizey;
+        std::vector<std::uint16_t> want;
+    };
+    const coordinate_case cases[] = {
+        // 1 + float(1 - 2^-24 - 2^-40) ties to 2; float(im0) - 1 + 1 would be 2 - 2^-23
+        {"single_first_row", 2, {0.25L, 1.0L, 0.0L, 2 - e24 - e40}, 1, 1, {1}},
+        // 1 + double(1 - 2^-53 - 2^-62) ties to 2; double(im0) - 1 + 1 would be 2 - 2^-52
+        {"double_first_row", 0, {0.25L, 1.0L, 0.0L, 2 - e53 - e62}, 1, 1, {1}},
+        // 8 + (im0 - 8) is 2, while im0 itself is 2 - 2^-63
+        {"extended_first_row", 1, {0.25L, 8.0L, 0.0L, 2 - e63}, 1, 1, {1}},
+        // float(re0) - 1 + 1 = 2 - 2^-23 in both rows: inside the circle; float(re0 - 1) + 1 would tie to
+        // 2, and a row going on from the last real part would reach 3
+        {"single_rows_restart_columns", 2, {1.0L, std::ldexp(1.0L, -20), 2 - e24 - e40, 0.0L}, 1, 2, {2, 2}},
+    };
+    for (const coordinate_case& c : cases) {
+        std::vector<std::uint16_t> ref(c.want.size(), 0xdead);
+        literal_worker(c.inf, ref.data(), 2, c.precision, c.sizex, c.sizey);
+        EXPECT_EQ(ref, c.want) << c.name << " literal";
+        for (const kernel_choice& k : kernel_sets()) {
+            std::vector<std::uint16_t> got(c.want.size(), 0xdead);
+            mandelbro w(c.inf, got.data(), 2, c.precision, c.sizex, c.sizey, nullptr, 1);
+            w.set_kernels(*k.set);
+            w.Start();
+            w.wait_finished();
+            EXPECT_EQ(got, c.want) << c.name << " " << k.name;
         }
     }
 }

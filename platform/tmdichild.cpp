@@ -77,9 +77,10 @@ void TMDIChild::SetFocus() {
 
 bool TMDIChild::HasFocus() const {
     // The focus widget of the frame's window: the view keeps the focus while another program is
-    // active (or when there is no window manager to activate the frame).
+    // active (or when there is no window manager to activate the frame). The view's own frame counts
+    // as the view: it holds the focus for a moment while its title bar is clicked.
     const QWidget* f = window()->focusWidget();
-    return f == this || f == viewport();
+    return f && (f == this || f == viewport() || f == frame_);
 }
 
 void TMDIChild::SetIconSm(int iconId) {

@@ -99,6 +99,28 @@ TEST_F(view_window, OnlyTheFocusedViewFollowsResizesWithItsRanges) {
     EXPECT_EQ(a->Scroller->YRange(), (500 - a->GetClientSize().cy) / 5);
 }
 
+// A click on a view's title bar (to maximise it, say) gives the focus to its frame for a moment: the
+// frame belongs to the view, so the resize still updates the ranges.
+TEST_F(view_window, AViewWhoseFrameHoldsTheFocusFollowsAMaximise) {
+    open_overview();
+    TMandMDIChild* v = open_overview();
+    v->SetWindowPos(69, 69, 300, 300);
+    QApplication::processEvents();
+    ASSERT_GT(v->Scroller->XRange(), 0);
+    // The program is in the background (a message box was just closed) and the user clicks the
+    // maximise button on the view's title bar: the frame takes the focus while it is maximised.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    v->frame()->setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(v->window()->focusWidget(), v->frame());
+    v->frame()->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(v->HasFocus());
+    ASSERT_TRUE(v->frame()->isMaximized());
+    EXPECT_EQ(v->Scroller->XRange(), 0);
+    EXPECT_EQ(v->Scroller->YRange(), 0);
+}
+
 TEST_F(view_window, TheOverviewShowsThePictureWithItsOwnColourTable) {
     TMandMDIChild* v = open_overview();
     EXPECT_EQ(v->show, nullptr);

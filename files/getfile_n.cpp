@@ -54,7 +54,8 @@ class file_dialog : public QFileDialog {
         if (!files.isEmpty()) {
             const QFileInfo info(files.first());
             if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
-                const QString text = QStringLiteral("%1\nフォルダが見つかりません。").arg(info.absolutePath());
+                const QString text =
+                    QStringLiteral("%1\nフォルダが見つかりません。").arg(info.absolutePath());
                 message_box::show(this, text.toStdString(), windowTitle().toStdString(),
                                   message_box::icon::exclamation);
                 return;

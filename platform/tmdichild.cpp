@@ -66,6 +66,9 @@ void TMDIChild::ShowWindow(int cmd) {
     }
     frame_->showNormal();
     client_.setActiveSubWindow(frame_);
+    // Activation maximises a window shown while another one is maximised: shown normal, it is
+    // restored.
+    if (frame_->isMaximized()) frame_->showNormal();
 }
 
 bool TMDIChild::IsWindowVisible() const { return frame_ && frame_->isVisible(); }

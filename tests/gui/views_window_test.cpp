@@ -121,6 +121,24 @@ TEST_F(view_window, AViewWhoseFrameHoldsTheFocusFollowsAMaximise) {
     EXPECT_EQ(v->Scroller->YRange(), 0);
 }
 
+// A view shown while another one is maximised comes up in the normal state, sized to its image with
+// its caption, not maximised with the size of a normal window (a frame without caption).
+TEST_F(view_window, AViewShownWhileAnotherIsMaximisedComesUpNormal) {
+    TMandMDIChild* a = open_overview();
+    a->frame()->showMaximized();
+    QApplication::processEvents();
+    ASSERT_TRUE(a->frame()->isMaximized());
+    TMandMDIChild* b = open_overview();
+    QApplication::processEvents();
+    EXPECT_FALSE(b->frame()->isMaximized());
+    EXPECT_EQ(client->GetActiveMDIChild(), b);
+    const TRect w = b->GetWindowRect();
+    EXPECT_EQ(w.width(), 508 - w.left);
+    EXPECT_EQ(w.height(), 527 - w.top);
+    EXPECT_TRUE(b->HasFocus());
+    EXPECT_FALSE(a->frame()->isMaximized());  // restoring the active view restores them all
+}
+
 TEST_F(view_window, TheOverviewShowsThePictureWithItsOwnColourTable) {
     TMandMDIChild* v = open_overview();
     EXPECT_EQ(v->show, nullptr);

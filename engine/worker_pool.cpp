@@ -63,9 +63,14 @@ void worker_pool::loop() {
     // A thread inherits the floating-point modes of the thread that started it; the workers' results
     // depend on round-to-nearest without flush-to-zero, so start from the defaults whoever that was.
     std::fesetenv(FE_DFL_ENV);
+    // Threads that run a task or look for one stay below the core count, so that the thread that
+    // handed out the work (which takes a share itself) never has to wait for a core.
+    const unsigned awake_limit = core_count() > 1 ? core_count() - 1 : 1;
     for (;;) {
         std::function<void()> task;
-        if (!take_while_spinning(task)) {
+        const bool may_spin = awake_.fetch_add(1, std::memory_order_relaxed) < awake_limit;
+        if (!may_spin || !take_while_spinning(task)) {
+            awake_.fetch_sub(1, std::memory_order_relaxed);
             std::unique_lock<std::mutex> lock(mutex_);
             if (queue_.empty() && !shutdown_) wake_.wait(lock);
             if (shutdown_) return;
@@ -74,8 +79,10 @@ void worker_pool::loop() {
             task = std::move(queue_.front());
             queue_.pop_front();
             queued_.fetch_sub(1, std::memory_order_relaxed);
+            awake_.fetch_add(1, std::memory_order_relaxed);
         }
         task();
+        awake_.fetch_sub(1, std::memory_order_relaxed);
     }
 }
 

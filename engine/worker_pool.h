@@ -50,4 +50,5 @@ class worker_pool {
     std::vector<std::thread> threads_;         // guarded by mutex_
     bool shutdown_ = false;                    // guarded by mutex_
     std::atomic<unsigned> queued_{0};          // tasks in queue_, read without the lock while spinning
+    std::atomic<unsigned> awake_{0};           // pool threads running a task or looking for one
 };

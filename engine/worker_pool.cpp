@@ -11,8 +11,12 @@ worker_pool& worker_pool::instance() {
 }
 
 unsigned worker_pool::core_count() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n == 0 ? 1 : n;
+    // asked once: the library reads it from a system file each time, which costs microseconds
+    static const unsigned cores = [] {
+        const unsigned n = std::thread::hardware_concurrency();
+        return n == 0 ? 1 : n;
+    }();
+    return cores;
 }
 
 worker_pool::worker_pool() { reserve(core_count()); }

@@ -1,3 +1,6 @@
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -9,6 +12,7 @@
 #include "engine/show_obj.h"
 #include "files/dib8.h"
 #include "palette/flat_image.h"
+#include "palette/flat_rows.h"
 
 namespace {
 
@@ -31,6 +35,11 @@ TEST(FlatImage, RowsArePaddedAndPixelsWrap) {
     };
     for (const size_case sc : {size_case{707, 708}, size_case{500, 500}, size_case{353, 356}}) {
         const unsigned h = 3;
+        {
+            // leave stale bytes where the image is likely to be allocated: every byte must be written
+            std::vector<std::uint8_t> stale(static_cast<std::size_t>(sc.row_bytes) * h, 0xAA);
+            asm volatile("" : : "r"(stale.data()) : "memory");
+        }
         std::vector<std::uint16_t> counts(sc.width * h);
         for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<std::uint16_t>(i % 4);
         std::vector<std::uint8_t> cmap = {255, 0, 201, 246};  // lim 3
@@ -45,7 +54,8 @@ TEST(FlatImage, RowsArePaddedAndPixelsWrap) {
                 const int expected[4] = {9, 10, 211, 0};
                 ASSERT_EQ(img.row(static_cast<int>(y))[x], expected[counts[y * sc.width + x]]);
             }
-            for (int x = static_cast<int>(sc.width); x < sc.row_bytes; ++x) ASSERT_EQ(img.row(static_cast<int>(y))[x], 0);
+            for (int x = static_cast<int>(sc.width); x < sc.row_bytes; ++x)
+                ASSERT_EQ(img.row(static_cast<int>(y))[x], 0);
         }
     }
 }
@@ -62,6 +72,69 @@ TEST(FlatImage, FirstCountIsTheBottomRowAndLargeCountsShowAsLim) {
     EXPECT_EQ(img.row(0)[1], 70);
     EXPECT_EQ(img.row(1)[0], 0);
     EXPECT_EQ(img.row(1)[1], 0);
+}
+
+namespace {
+
+// `n` bytes that end where an unreadable page begins, so that a read past the end faults.
+class fenced_bytes {
+  public:
+    explicit fenced_bytes(std::size_t n) : n_(n) {
+        page_ = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        span_ = (n + page_ - 1) / page_ * page_ + page_;
+        void* p = mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        base_ = p == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(p);
+        if (base_ != nullptr) mprotect(base_ + span_ - page_, page_, PROT_NONE);
+    }
+    ~fenced_bytes() {
+        if (base_ != nullptr) munmap(base_, span_);
+    }
+    fenced_bytes(const fenced_bytes&) = delete;
+    fenced_bytes& operator=(const fenced_bytes&) = delete;
+    std::uint8_t* data() { return base_ + span_ - page_ - n_; }
+    bool ok() const { return base_ != nullptr; }
+
+  private:
+    std::size_t n_;
+    std::size_t page_ = 0;
+    std::size_t span_ = 0;
+    std::uint8_t* base_ = nullptr;
+};
+
+}  // namespace
+
+TEST(FlatRows, EverySetGivesTheScalarBytesAndReadsNothingPastTheTable) {
+    std::vector<const flat_rows*> sets = {&flat_rows::scalar(), &flat_rows::best()};
+    if (const flat_rows* s = flat_rows::avx2()) sets.push_back(s);
+    if (const flat_rows* s = flat_rows::avx512()) sets.push_back(s);
+    std::mt19937 gen(3);
+    // tables of the smallest vector size and around it, up to the largest limit; counts crowd the top
+    // of the table (the points inside the set) and run past it (a damaged file)
+    for (const unsigned entries : {4u, 5u, 7u, 21u, 65536u}) {
+        fenced_bytes table(entries);
+        ASSERT_TRUE(table.ok());
+        for (unsigned i = 0; i < entries; ++i) table.data()[i] = static_cast<std::uint8_t>(gen());
+        const unsigned last = entries - 1;
+        for (const std::size_t n : {0u, 1u, 7u, 8u, 15u, 16u, 17u, 31u, 33u, 900u}) {
+            std::vector<std::uint16_t> in(n);
+            for (auto& c : in) {
+                const unsigned pick = gen() % 4;
+                c = static_cast<std::uint16_t>(pick == 0   ? last - gen() % std::min(entries, 4u)
+                                               : pick == 1 ? gen() % 65536
+                                                           : gen() % entries);
+            }
+            std::vector<std::uint8_t> want(n + 1, 0x5C);
+            flat_rows::scalar().run(in.data(), want.data(), n, table.data(), last);
+            for (std::size_t x = 0; x < n; ++x)
+                ASSERT_EQ(want[x],
+                          static_cast<std::uint8_t>(table.data()[std::min<unsigned>(in[x], last)] + 10));
+            for (const flat_rows* set : sets) {
+                std::vector<std::uint8_t> got(n + 1, 0x5C);
+                set->run(in.data(), got.data(), n, table.data(), last);
+                ASSERT_EQ(got, want) << set->name << ", " << entries << " entries, " << n << " pixels";
+            }
+        }
+    }
 }
 
 TEST(Relief, SizesFollowTheAxesAndTheTopHeight) {
@@ -99,9 +172,12 @@ TEST(Relief, EdgeCountsStandOnThePlateau) {
     for (int c = 1; c <= 32; ++c) cmap[c] = static_cast<std::uint8_t>(32 - c);
     cmap[33] = 246;
     const int t = relief_top(4);
-    for (int c = 1; c < 12; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 14 + c) << c;
-    for (int c = 12; c < 18; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 2) << c;
-    for (int c = 18; c < 32; ++c) EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 1) << c;
+    for (int c = 1; c < 12; ++c)
+        EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 14 + c) << c;
+    for (int c = 12; c < 18; ++c)
+        EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 2) << c;
+    for (int c = 18; c < 32; ++c)
+        EXPECT_EQ(relief_height(cmap, static_cast<std::uint16_t>(c), 4), t - 1) << c;
     EXPECT_EQ(relief_height(cmap, 32, 4), t);
     // fewer than 12 changes: every edge point at its own level, at most T - 3
     std::vector<std::uint8_t> few = {255, 31, 31, 20, 20, 10, 246};
@@ -165,7 +241,8 @@ TEST(Bands, ImagesDoNotDependOnHowTheWorkIsCut) {
     std::vector<std::uint16_t> counts(static_cast<std::size_t>(w) * h);
     for (unsigned y = 0; y < h; ++y)
         for (unsigned x = 0; x < w; ++x)
-            counts[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint16_t>(1 + (x * 7 + y * y / 3 + gen() % 4) % lim);
+            counts[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint16_t>(1 + (x * 7 + y * y / 3 + gen() % 4) % lim);
     std::vector<std::uint8_t> cmap(static_cast<std::size_t>(lim) + 1);
     for (auto& v : cmap) v = static_cast<std::uint8_t>(gen() % 4 == 0 ? gen() % 32 : gen());
     const dib8 flat1 = make_flat_in_bands(counts.data(), w, h, cmap, 1);

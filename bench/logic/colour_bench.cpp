@@ -13,6 +13,7 @@
 #include "files/dib8.h"
 #include "palette/count_map.h"
 #include "palette/flat_image.h"
+#include "palette/flat_rows.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ volatile std::uint8_t sink;
 
 int main() {
     const std::vector<std::uint16_t> grid = make_grid();
-    const std::vector<std::uint8_t> cmap = set_pal(grid.data(), grid.size(), lim, true, view_factor(75), view_factor(82));
+    const std::vector<std::uint8_t> cmap =
+        set_pal(grid.data(), grid.size(), lim, true, view_factor(75), view_factor(82));
 
     // flat image against a plain copy of the count buffer
     std::vector<std::uint16_t> copy(grid.size());
@@ -75,7 +77,8 @@ int main() {
                                   5));
         flat_one = std::min(flat_one, best_of(
                                           [&] {
-                                              const dib8 img = make_flat_in_bands(grid.data(), side, side, cmap, 1);
+                                              const dib8 img =
+                                                  make_flat_in_bands(grid.data(), side, side, cmap, 1);
                                               sink = img.bits()[round];
                                           },
                                           5));
@@ -103,18 +106,22 @@ int main() {
                                       3));
         relief_one = std::min(relief_one, best_of(
                                               [&] {
-                                                  const dib8 img =
-                                                      make3d_in_bands(grid.data(), side, side, cmap, height3d, 1);
+                                                  const dib8 img = make3d_in_bands(grid.data(), side, side,
+                                                                                   cmap, height3d, 1);
                                                   sink = img.bits()[round];
                                               },
                                               3));
     }
 
-    std::printf("flat image 900x900, lim 60000:     %8.3f ms; copy of the counts %8.3f ms; ratio %.2f (target 3)\n",
-                flat * 1e3, flat_ref * 1e3, flat / flat_ref);
-    std::printf("relief 900x900, height divisor 2:  %8.3f ms; fill of W*H*(T+1) %8.3f ms; ratio %.2f (target 5)\n",
-                relief * 1e3, relief_ref * 1e3, relief / relief_ref);
-    std::printf("  the same on the calling thread alone: flat %.3f ms, ratio %.2f; relief %.3f ms, ratio %.2f\n",
-                flat_one * 1e3, flat_one / flat_ref, relief_one * 1e3, relief_one / relief_ref);
+    std::printf(
+        "flat image 900x900, lim 60000:     %8.3f ms; copy of the counts %8.3f ms; ratio %.2f (target 3; %s "
+        "loop)\n",
+        flat * 1e3, flat_ref * 1e3, flat / flat_ref, flat_rows::best().name);
+    std::printf(
+        "relief 900x900, height divisor 2:  %8.3f ms; fill of W*H*(T+1) %8.3f ms; ratio %.2f (target 5)\n",
+        relief * 1e3, relief_ref * 1e3, relief / relief_ref);
+    std::printf(
+        "  the same on the calling thread alone: flat %.3f ms, ratio %.2f; relief %.3f ms, ratio %.2f\n",
+        flat_one * 1e3, flat_one / flat_ref, relief_one * 1e3, relief_one / relief_ref);
     return 0;
 }

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <QApplication>
 #include <QMdiSubWindow>
@@ -13,7 +16,10 @@
 #include <QTest>
 
 #include "engine/notify_sink.h"
+#include "files/bmp_export.h"
 #include "files/dib8.h"
+#include "palette/flat_image.h"
+#include "palette/make_pal.h"
 #include "platform/animation_pump.h"
 #include "platform/message_box.h"
 #include "platform/tclientdc.h"
@@ -89,6 +95,35 @@ TEST(Dib, RowsAreBottomUpAndFourByteAligned) {
     EXPECT_EQ(img.pixel(1, 0), qRgb(0, 0, 0));
 }
 
+TEST(ExportedBitmap, OpensInQtsOwnImageReaderWithTheViewsColours) {
+    // 7 x 3 pixels, so that every row carries a byte of padding; counts 1 .. 5, 5 being lim (black)
+    const unsigned w = 7;
+    const unsigned h = 3;
+    std::vector<std::uint16_t> counts(w * h);
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i] = static_cast<std::uint16_t>(1 + i % 5);
+    const std::vector<std::uint8_t> cmap = {255, 0, 40, 120, 201, 246};
+    const view_palette pal = make_pal(Pal_Contents::built_in());
+    const dib8 flat = make_flat(counts.data(), w, h, cmap);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("zz_export_" + std::to_string(::getpid()) + ".bmp");
+    ASSERT_TRUE(bmp_export(file.string(), flat, pal.data(), pal.size()));
+    QImage img;
+    const bool loaded = img.load(QString::fromStdString(file.string()), "BMP");
+    std::filesystem::remove(file);
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(img.size(), QSize(7, 3));
+    for (unsigned y = 0; y < h; ++y) {
+        for (unsigned x = 0; x < w; ++x) {
+            // the first count is the bottom left pixel; a pixel is its position + 10, lim black (0)
+            const std::uint8_t entry = static_cast<std::uint8_t>(cmap[counts[y * w + x]] + 10);
+            const pal_entry& e = pal[entry];
+            EXPECT_EQ(img.pixel(static_cast<int>(x), static_cast<int>(h - 1 - y)),
+                      qRgb(e.red, e.green, e.blue))
+                << x << ", " << y;
+        }
+    }
+}
+
 TEST(Dib, PaletteIndicesTakeThePalettesCurrentColoursRgbTheirTable) {
     dib8 d(4, 1);
     d.row(0)[0] = 10;
@@ -123,7 +158,7 @@ TEST(Dib, PaletteIndicesTakeThePalettesCurrentColoursRgbTheirTable) {
 
 // A view that paints a fixed image in a palette of its own.
 class test_view : public TMDIChild {
-public:
+  public:
     test_view(TMDIClient& c, bool* destroyed = nullptr) : TMDIChild(c, "Window"), destroyed_(destroyed) {
         dib8 d(40, 30);
         for (int y = 0; y < 30; ++y)
@@ -157,7 +192,7 @@ public:
 };
 
 class test_client : public TMDIClient {
-public:
+  public:
     TMDIChild* InitChild() override { return new test_view(*this); }
     long calc_end(unsigned w, long l) override {
         got.push_back(w);
@@ -169,7 +204,7 @@ public:
 };
 
 class WindowLayer : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         client = new test_client;
         client->resize(900, 700);
@@ -209,7 +244,7 @@ TEST_F(WindowLayer, ViewShowsItsImageInItsOwnPaletteAndAnimationShowsAtOnce) {
     test_view* v = make_view();
     QImage& screen = v->ScreenImage();
     EXPECT_EQ(screen.pixel(0, 29), qRgb(10, 20, 30));  // bottom-left stored pixel (0,0): value 0
-    const int top_value = (0 * 7 + 29 * 3) % 4;    // stored row 29 is the top row
+    const int top_value = (0 * 7 + 29 * 3) % 4;        // stored row 29 is the top row
     EXPECT_EQ(v->dib->data().row(29)[0], top_value);
     const QRgb expect[4] = {qRgb(10, 20, 30), qRgb(200, 10, 10), qRgb(10, 200, 10), qRgb(250, 250, 250)};
     EXPECT_EQ(v->ScreenImage().pixel(0, 0), expect[top_value]);

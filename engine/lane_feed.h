@@ -12,9 +12,9 @@ struct split_coordinate {
 // What one compute thread of a job works from and reports to: the prepared coordinates, the grid, the
 // supply of rows, and the loop's own state between calls. One per compute thread; only that thread uses it.
 struct lane_feed {
-    static constexpr int max_slots = 130;      // rows one thread can have in flight
-    static constexpr int max_completed = 130;  // rows one call can finish
-    static constexpr int state_bytes = 8192;   // room for the lanes' saved state
+    static constexpr int max_slots = 130;       // rows one thread can have in flight
+    static constexpr int max_completed = 1200;  // rows one call can finish
+    static constexpr int state_bytes = 8192;    // room for the lanes' saved state
 
     // fixed for the job
     const void* cols = nullptr;  // sizex column real parts in the working precision

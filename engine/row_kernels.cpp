@@ -63,13 +63,14 @@ struct sse_f4 {
     using vec = __m128;
     using mask = __m128;
     static constexpr int width = 4;
+    static constexpr bool fused = false;
     static vec splat(float x) { return _mm_set1_ps(x); }
     static vec add(vec a, vec b) { return _mm_add_ps(a, b); }
     static vec sub(vec a, vec b) { return _mm_sub_ps(a, b); }
     static vec mul(vec a, vec b) { return _mm_mul_ps(a, b); }
+    static vec fused_add(vec a, vec, vec b) { return _mm_add_ps(a, b); }
     static mask ge(vec a, vec b) { return _mm_cmpge_ps(a, b); }
-    static mask eq(vec a, vec b) { return _mm_cmpeq_ps(a, b); }
-    static mask either(mask a, mask b) { return _mm_or_ps(a, b); }
+    static mask nlt(vec a, vec b) { return _mm_cmpnlt_ps(a, b); }
     static int bits(mask m) { return _mm_movemask_ps(m); }
     static void store(float* p, vec v) { _mm_store_ps(p, v); }
     static vec load(const float* p) { return _mm_load_ps(p); }
@@ -84,13 +85,14 @@ struct sse_d2 {
     using vec = __m128d;
     using mask = __m128d;
     static constexpr int width = 2;
+    static constexpr bool fused = false;
     static vec splat(double x) { return _mm_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm_sub_pd(a, b); }
     static vec mul(vec a, vec b) { return _mm_mul_pd(a, b); }
+    static vec fused_add(vec a, vec, vec b) { return _mm_add_pd(a, b); }
     static mask ge(vec a, vec b) { return _mm_cmpge_pd(a, b); }
-    static mask eq(vec a, vec b) { return _mm_cmpeq_pd(a, b); }
-    static mask either(mask a, mask b) { return _mm_or_pd(a, b); }
+    static mask nlt(vec a, vec b) { return _mm_cmpnlt_pd(a, b); }
     static int bits(mask m) { return _mm_movemask_pd(m); }
     static void store(double* p, vec v) { _mm_store_pd(p, v); }
     static vec load(const double* p) { return _mm_load_pd(p); }
@@ -124,7 +126,7 @@ const row_kernels scalar_set{.name = "scalar",
 const row_kernels* make_avx2() {
 #if defined(ZZ_HAVE_X86_WIDE_KERNELS)
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2")) return nullptr;
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return nullptr;
     static row_kernels set = portable_set;
     set.name = "avx2";
     zz_avx2_kernels(set);

@@ -24,7 +24,7 @@ struct row_kernels {
     static const row_kernels& portable();
     // One pixel after another, one row per call.
     static const row_kernels& scalar();
-    // The AVX2 set, or nullptr when this processor lacks AVX2 or the build has no AVX2 code.
+    // The AVX2 set (with FMA), or nullptr when this processor lacks them or the build has no AVX2 code.
     static const row_kernels* avx2();
     // The AVX-512F set, or nullptr when this processor lacks AVX-512F or the build has no such code.
     static const row_kernels* avx512();

@@ -1,5 +1,5 @@
 // Row loops for processors with AVX2: 8 single or 4 double pixels per vector. This file alone is built
-// with -mavx2; row_kernels::avx2() hands these out only when the processor reports AVX2.
+// with -mavx2 -mfma; row_kernels::avx2() hands these out only when the processor reports both.
 #include <immintrin.h>
 
 #include "engine/lane_loop.h"
@@ -12,13 +12,14 @@ struct avx_f8 {
     using vec = __m256;
     using mask = __m256;
     static constexpr int width = 8;
+    static constexpr bool fused = true;
     static vec splat(float x) { return _mm256_set1_ps(x); }
     static vec add(vec a, vec b) { return _mm256_add_ps(a, b); }
     static vec sub(vec a, vec b) { return _mm256_sub_ps(a, b); }
     static vec mul(vec a, vec b) { return _mm256_mul_ps(a, b); }
+    static vec fused_add(vec a, vec one, vec b) { return _mm256_fmadd_ps(a, one, b); }
     static mask ge(vec a, vec b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
-    static mask eq(vec a, vec b) { return _mm256_cmp_ps(a, b, _CMP_EQ_OQ); }
-    static mask either(mask a, mask b) { return _mm256_or_ps(a, b); }
+    static mask nlt(vec a, vec b) { return _mm256_cmp_ps(a, b, _CMP_NLT_UQ); }
     static int bits(mask m) { return _mm256_movemask_ps(m); }
     static void store(float* p, vec v) { _mm256_store_ps(p, v); }
     static vec load(const float* p) { return _mm256_load_ps(p); }
@@ -33,13 +34,14 @@ struct avx_d4 {
     using vec = __m256d;
     using mask = __m256d;
     static constexpr int width = 4;
+    static constexpr bool fused = true;
     static vec splat(double x) { return _mm256_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm256_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm256_sub_pd(a, b); }
     static vec mul(vec a, vec b) { return _mm256_mul_pd(a, b); }
+    static vec fused_add(vec a, vec one, vec b) { return _mm256_fmadd_pd(a, one, b); }
     static mask ge(vec a, vec b) { return _mm256_cmp_pd(a, b, _CMP_GE_OQ); }
-    static mask eq(vec a, vec b) { return _mm256_cmp_pd(a, b, _CMP_EQ_OQ); }
-    static mask either(mask a, mask b) { return _mm256_or_pd(a, b); }
+    static mask nlt(vec a, vec b) { return _mm256_cmp_pd(a, b, _CMP_NLT_UQ); }
     static int bits(mask m) { return _mm256_movemask_pd(m); }
     static void store(double* p, vec v) { _mm256_store_pd(p, v); }
     static vec load(const double* p) { return _mm256_load_pd(p); }

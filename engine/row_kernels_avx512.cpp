@@ -13,12 +13,14 @@ struct avx512_f16 {
     using vec = __m512;
     using mask = __mmask16;
     static constexpr int width = 16;
+    static constexpr bool fused = true;
     static vec splat(float x) { return _mm512_set1_ps(x); }
     static vec add(vec a, vec b) { return _mm512_add_ps(a, b); }
     static vec sub(vec a, vec b) { return _mm512_sub_ps(a, b); }
     static vec mul(vec a, vec b) { return _mm512_mul_ps(a, b); }
+    static vec fused_add(vec a, vec one, vec b) { return _mm512_fmadd_ps(a, one, b); }
     static mask ge(vec a, vec b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
-    static mask either(mask a, mask b) { return static_cast<mask>(a | b); }
+    static mask nlt(vec a, vec b) { return _mm512_cmp_ps_mask(a, b, _CMP_NLT_UQ); }
     static int bits(mask m) { return static_cast<int>(m); }
     static void store(float* p, vec v) { _mm512_store_ps(p, v); }
     static vec load(const float* p) { return _mm512_load_ps(p); }
@@ -33,12 +35,14 @@ struct avx512_d8 {
     using vec = __m512d;
     using mask = __mmask8;
     static constexpr int width = 8;
+    static constexpr bool fused = true;
     static vec splat(double x) { return _mm512_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm512_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm512_sub_pd(a, b); }
     static vec mul(vec a, vec b) { return _mm512_mul_pd(a, b); }
+    static vec fused_add(vec a, vec one, vec b) { return _mm512_fmadd_pd(a, one, b); }
     static mask ge(vec a, vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_GE_OQ); }
-    static mask either(mask a, mask b) { return static_cast<mask>(a | b); }
+    static mask nlt(vec a, vec b) { return _mm512_cmp_pd_mask(a, b, _CMP_NLT_UQ); }
     static int bits(mask m) { return static_cast<int>(m); }
     static void store(double* p, vec v) { _mm512_store_pd(p, v); }
     static vec load(const double* p) { return _mm512_load_pd(p); }

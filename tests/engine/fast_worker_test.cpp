@@ -68,6 +68,23 @@ std::vector<kernel_choice> kernel_sets() {
     return v;
 }
 
+// Every kernel set on one thread gives the literal loop's counts for the grid whose first pixel is
+// (re0, im0), `d` apart in both directions.
+void expect_literal_counts(const std::string& name, working_precision precision, long double re0,
+                           long double im0, long double d, unsigned sx, unsigned sy, int lim) {
+    const Md_Rect inf{d, d, re0, im0};  // dx, dy, re0, im0
+    std::vector<std::uint16_t> ref(static_cast<std::size_t>(sx) * sy);
+    literal_worker(inf, ref.data(), lim, precision, sx, sy);
+    for (const kernel_choice& k : kernel_sets()) {
+        std::vector<std::uint16_t> got(ref.size(), 0xdead);
+        mandelbro w(inf, got.data(), lim, precision, sx, sy, nullptr, 1);
+        w.set_kernels(*k.set);
+        w.Start();
+        w.wait_finished();
+        EXPECT_EQ(got, ref) << name << " " << precision_name(precision) << " lim " << lim << " " << k.name;
+    }
+}
+
 }  // namespace
 
 // Every kernel set, on one thread and on all, gives the literal loop's bytes in every precision.
@@ -247,4 +264,106 @@ TEST(FastWorker, BestSetFollowsTheProcessor) {
     if (__builtin_cpu_supports("avx512f") && row_kernels::avx512()) want = "avx512";
 #endif
     EXPECT_STREQ(row_kernels::best().name, want);
+}
+
+// One-pixel rows that leave after a step or two: a call can finish a great many rows at once.
+TEST(FastWorker, ManyOnePixelRowsFinishTogether) {
+    const unsigned sy = 3000;
+    // a column from -2.5i up to 2.5i at re 1.9: outside the circle but for its middle
+    const Md_Rect inf{0.0L, 5.0L / sy, 1.9L, -2.5L};
+    for (working_precision precision : all_precisions) {
+        std::vector<std::uint16_t> ref(sy);
+        literal_worker(inf, ref.data(), 60000, precision, 1, sy);
+        for (const kernel_choice& k : kernel_sets()) {
+            std::vector<std::uint16_t> got(sy, 0xdead);
+            mandelbro w(inf, got.data(), 60000, precision, 1, sy, nullptr, 1);
+            w.set_kernels(*k.set);
+            w.Start();
+            w.wait_finished();
+            EXPECT_EQ(got, ref) << precision_name(precision) << " " << k.name;
+        }
+    }
+}
+
+// Grids centred on the circle of radius 2, where an orbit that has left may still come close to it, and
+// on the circle |c|^2 = 3.9, where pixels on either side take different paths through the loops (on the
+// real axis near -1.975 they stay inside for the whole limit). Limits on either side of the loops'
+// blocks of untested steps; spacings from coarse down to a few units in the last place.
+TEST(FastWorker, GridsAroundTheCircleOfRadiusTwo) {
+    const long double pi = 3.14159265358979323846264338327950288L;
+    const std::pair<working_precision, long double> ulps[] = {
+        {working_precision::single, std::ldexp(1.0L, -23)},
+        {working_precision::double_, std::ldexp(1.0L, -52)},
+        {working_precision::extended, std::ldexp(1.0L, -63)}};
+    const unsigned sx = 7, sy = 5;
+    for (long double radius : {2.0L, std::sqrt(3.9L)}) {
+        for (int eighth = 0; eighth <= 4; ++eighth) {
+            const long double angle = eighth * pi / 4;
+            // the middle row of the last grid lies on the real axis
+            const long double re = eighth == 4 ? -radius : radius * std::cos(angle);
+            const long double im = eighth == 4 ? 0.0L : radius * std::sin(angle);
+            for (const auto& [precision, u] : ulps) {
+                const std::pair<const char*, long double> spacings[] = {
+                    {"1e-2", 1e-2L}, {"1e-7", 1e-7L}, {"8u", 8 * u}, {"u/4", u / 4}};
+                for (const auto& [spacing, d] : spacings) {
+                    for (int lim : {15, 16, 17, 1000}) {
+                        expect_literal_counts("radius " + std::to_string(static_cast<double>(radius)) +
+                                                  " angle " + std::to_string(eighth) + "/8 spacing " +
+                                                  spacing,
+                                              precision, re - 3 * d, im - 2 * d, d, sx, sy, lim);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Real points whose orbit reaches 2 exactly at step j (c = 1 at step 2, smaller c later), in a row a few
+// units in the last place apart: their counts turn on the rounding of |z|^2 next to 4, at steps in the
+// middle, at the end and just after the end of a block of untested steps.
+TEST(FastWorker, OrbitsThatReachTwoExactlyInsideABlock) {
+    // the orbit's value at step j for real c
+    const auto orbit = [](long double c, int j) {
+        long double z = 0;
+        for (int i = 0; i < j; ++i) z = z * z + c;
+        return z;
+    };
+    const std::pair<working_precision, long double> ulps[] = {
+        {working_precision::single, std::ldexp(1.0L, -24)},
+        {working_precision::double_, std::ldexp(1.0L, -53)},
+        {working_precision::extended, std::ldexp(1.0L, -64)}};
+    for (int j : {2, 3, 7, 15, 16, 17, 31}) {
+        // the orbit grows with c above 1/4: bisect for z_j = 2
+        long double lo = 0.25L, hi = 2.0L;
+        for (int i = 0; i < 200; ++i) {
+            const long double mid = (lo + hi) / 2;
+            (orbit(mid, j) < 2 ? lo : hi) = mid;
+        }
+        for (const auto& [precision, u] : ulps) {
+            const long double d = 2 * u;  // a few units in the last place of c
+            for (int lim : {16, 60000}) {
+                expect_literal_counts("step " + std::to_string(j), precision, lo - 10 * d, 0.0L, d, 21, 1,
+                                      lim);
+            }
+        }
+    }
+}
+
+// c = -2 + iy for tiny y leaves the circle at the first step, and rounding then brings z back inside it
+// (its real part rounds down from 2 while the imaginary part is still too small to count): in these rows
+// z is inside again from about step 10 to beyond step 16. The loops must still see the first escape.
+TEST(FastWorker, OrbitsThatRoundBackInsideTheCircle) {
+    struct tiny_case {
+        working_precision precision;
+        int exponent;  // rows k * 2^exponent
+        int first;     // k of the first row
+    };
+    const tiny_case cases[] = {{working_precision::single, -40, 24},
+                               {working_precision::double_, -70, 46},
+                               {working_precision::extended, -80, 24}};
+    for (const tiny_case& c : cases) {
+        const long double y = std::ldexp(1.0L, c.exponent);
+        for (int lim : {16, 60000})
+            expect_literal_counts("tiny y", c.precision, -2.0L, c.first * y, y, 1, 16, lim);
+    }
 }

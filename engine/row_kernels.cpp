@@ -102,9 +102,9 @@ struct sse_d2 {
     }
 };
 
-// Four vectors in flight, as in the AVX2 loops.
-unsigned sse_single_run(lane_feed& f) { return lane_loop::run<sse_f4, 4>(f); }
-unsigned sse_double_run(lane_feed& f) { return lane_loop::run<sse_d2, 4>(f); }
+// Six vectors in flight, as in the AVX2 loops.
+unsigned sse_single_run(lane_feed& f) { return lane_loop::run<sse_f4, 6>(f); }
+unsigned sse_double_run(lane_feed& f) { return lane_loop::run<sse_d2, 6>(f); }
 
 const row_kernels portable_set{
     .name = "sse2", .single_run = sse_single_run, .double_run = sse_double_run, .extended_run = extended_run};

@@ -51,10 +51,10 @@ struct avx_d4 {
     }
 };
 
-// Four vectors in flight: their z and the temporaries fill the 16 registers and c comes from memory;
-// they cover the latency of the adds and multiplies better than three.
-unsigned single_run(lane_feed& feed) { return lane_loop::run<avx_f8, 4>(feed); }
-unsigned double_run(lane_feed& feed) { return lane_loop::run<avx_d4, 4>(feed); }
+// Six vectors in flight: their z and the temporaries of the untested steps fill the 16 registers and c
+// comes from memory; they cover the latency of the adds and multiplies better than four or five.
+unsigned single_run(lane_feed& feed) { return lane_loop::run<avx_f8, 6>(feed); }
+unsigned double_run(lane_feed& feed) { return lane_loop::run<avx_d4, 6>(feed); }
 
 }  // namespace
 

@@ -3,9 +3,13 @@
 // or multiply per cycle with a latency of about seven, and a lane's step is a chain three deep, so one
 // pixel after another leaves it idle most of the time while three keep it busy. Each lane's cr and ci
 // come from memory as two doubles (a double load and an add, where an 80-bit load takes some fourteen
-// cycles). The escape test runs on the SSE unit, on zr and zi rounded to double: it only decides
-// whether the lane may have escaped, and a lane that may have is tested again exactly by the caller.
-// A lane that leaves takes the next pixel at once, as the vector loops do.
+// cycles). A lane that leaves takes the next pixel at once, as the vector loops do.
+//
+// Most steps go in blocks without the escape test, as in the vector loops (lane_loop.h): when no lane
+// may be outside the circle after a block, and every lane's |c|^2 is at most 3.9, no lane left inside
+// it. Otherwise the block is done again from the state before it, with the test. The test runs on the
+// SSE unit, on zr and zi rounded to double: it only decides whether a lane may be outside, and a lane
+// that may have escaped at a step is tested again exactly by the caller.
 //
 // Every step is the literal loop's, in its order and in extended precision (x * 2 is x + x, and the
 // sum hi + lo of a split coordinate is exact), so the counts are the same bytes.
@@ -18,6 +22,7 @@
 namespace {
 
 constexpr int lane_count = 3;
+constexpr int block = 128;  // steps of an untested block at most (each block stores and loads z in full)
 
 // The lanes' state between calls, kept in lane_feed::state.
 struct x87_lanes {
@@ -30,8 +35,10 @@ struct x87_lanes {
     std::size_t pix[lane_count];  // index of the pixel in the grid
     int slot[lane_count];         // feed slot of its row, or -1 for a lane with no pixel
     long long step;               // steps taken so far
+    long long tested_until;       // the steps before this one are taken with the test (a block again)
     int busy;                     // lanes with a pixel
     unsigned fresh;               // lanes (bits 0..2) whose z is 0, loaded without reading z
+    unsigned far;                 // lanes (bits 0..2) whose |c|^2 is above 3.9: every step is tested
     bool tested;                  // every lane's escape test at `step` is made: its step comes next
 };
 static_assert(sizeof(long double) == 16 && sizeof(x87_lanes::coordinates) == 32, "layout the asm assumes");
@@ -48,6 +55,7 @@ void feed_lane(lane_feed& f, x87_lanes& s, int k, long long at) {
     s.z[2 * k] = 0;
     s.z[2 * k + 1] = 0;
     s.fresh |= 1u << k;
+    s.far &= ~(1u << k);
     if (!lane_loop::next_pixel(f, &row, &col, &slot)) {
         s.slot[k] = -1;
         s.c[k] = {0, 0, 0, 0};
@@ -57,6 +65,9 @@ void feed_lane(lane_feed& f, x87_lanes& s, int k, long long at) {
     s.pix[k] = static_cast<std::size_t>(row) * f.sizex + col;
     s.slot[k] = slot;
     s.c[k] = {f.cols_split[col].hi, f.cols_split[col].lo, f.rows_split[row].hi, f.rows_split[row].lo};
+    const long double cr = static_cast<const long double*>(f.cols)[col];
+    const long double ci = static_cast<const long double*>(f.rows)[row];
+    if (!(cr * cr + ci * ci <= static_cast<long double>(lane_loop::near_bound))) s.far |= 1u << k;
     s.start[k] = at;
     ++s.busy;
 }
@@ -66,6 +77,106 @@ long long limit_step(const x87_lanes& s, int lim) {
     for (int k = 0; k < lane_count; ++k) first = s.start[k] < first ? s.start[k] : first;
     return first + lim;
 }
+
+// Loads the lanes' z from s.z (a fresh lane's z is 0: fldz, as 80-bit loads are slow), leaving the stack
+// zr0 zi0 zr1 zi1 zr2 zi2, top first.
+#define ZZ_X87_LOAD               \
+    "test $4, %[fresh]\n"         \
+    "jnz 20f\n"                   \
+    "fldt 80(%[z])\n"             \
+    "fldt 64(%[z])\n"             \
+    "jmp 21f\n"                   \
+    "20:\n"                       \
+    "fldz\n"                      \
+    "fldz\n"                      \
+    "21:\n" /* zr2 zi2 */         \
+    "test $2, %[fresh]\n"         \
+    "jnz 22f\n"                   \
+    "fldt 48(%[z])\n"             \
+    "fldt 32(%[z])\n"             \
+    "jmp 23f\n"                   \
+    "22:\n"                       \
+    "fldz\n"                      \
+    "fldz\n"                      \
+    "23:\n" /* zr1 zi1 zr2 zi2 */ \
+    "test $1, %[fresh]\n"         \
+    "jnz 24f\n"                   \
+    "fldt 16(%[z])\n"             \
+    "fldt 0(%[z])\n"              \
+    "jmp 25f\n"                   \
+    "24:\n"                       \
+    "fldz\n"                      \
+    "fldz\n"                      \
+    "25:\n" /* zr0 zi0 zr1 zi1 zr2 zi2 */
+
+// The step of the three lanes: a = zr + zi, b = zr - zi from copies, ab = a * b, p = zr * zi in zr's
+// register, zr' = ab + cr, zi' = (p + p) + ci. ZR0 .. ZI2 follow each new value (empty, or an instruction
+// that stores it as a double). The stack at the start and the end: zr0 zi0 zr1 zi1 zr2 zi2, top first.
+#define ZZ_X87_STEP(ZR0, ZI0, ZR1, ZI1, ZR2, ZI2)               \
+    "fld %%st(0)\n"         /* zr0 zr0 zi0 zr1 zi1 zr2 zi2 */   \
+    "fadd %%st(2), %%st\n"  /* a zr0 zi0 zr1 zi1 zr2 zi2 */     \
+    "fld %%st(1)\n"         /* zr0 a zr0 zi0 zr1 zi1 zr2 zi2 */ \
+    "fsub %%st(3), %%st\n"  /* b a zr0 zi0 zr1 zi1 zr2 zi2 */   \
+    "fmulp %%st, %%st(1)\n" /* ab zr0 zi0 zr1 zi1 zr2 zi2 */    \
+    "fxch %%st(1)\n"        /* zr0 ab zi0 zr1 zi1 zr2 zi2 */    \
+    "fmul %%st(2), %%st\n"  /* p ab zi0 zr1 zi1 zr2 zi2 */      \
+    "fxch %%st(2)\n"        /* zi0 ab p zr1 zi1 zr2 zi2 */      \
+    "fstp %%st(0)\n"        /* ab p zr1 zi1 zr2 zi2 */          \
+    "fldl 0(%[c])\n"        /* cr.hi ab p zr1 zi1 zr2 zi2 */    \
+    "faddl 8(%[c])\n"       /* cr ab p zr1 zi1 zr2 zi2 */       \
+    "faddp %%st, %%st(1)\n" /* zr' p zr1 zi1 zr2 zi2 */         \
+    "fxch %%st(1)\n"        /* p zr' zr1 zi1 zr2 zi2 */         \
+    "fadd %%st(0), %%st\n"  /* p2 zr' zr1 zi1 zr2 zi2 */        \
+    "fldl 16(%[c])\n"       /* ci.hi p2 zr' zr1 zi1 zr2 zi2 */  \
+    "faddl 24(%[c])\n"      /* ci p2 zr' zr1 zi1 zr2 zi2 */     \
+    "faddp %%st, %%st(1)\n" /* zi' zr' zr1 zi1 zr2 zi2 */       \
+        ZI0                 /* zi0 zr0 zr1 zi1 zr2 zi2 */       \
+    "fxch %%st(1)\n"        /* zr0 zi0 zr1 zi1 zr2 zi2 */       \
+        ZR0                 /* zr0 zi0 zr1 zi1 zr2 zi2 */       \
+    "fld %%st(2)\n"         /* zr1 zr0 zi0 zr1 zi1 zr2 zi2 */   \
+    "fadd %%st(4), %%st\n"  /* a zr0 zi0 zr1 zi1 zr2 zi2 */     \
+    "fld %%st(3)\n"         /* zr1 a zr0 zi0 zr1 zi1 zr2 zi2 */ \
+    "fsub %%st(5), %%st\n"  /* b a zr0 zi0 zr1 zi1 zr2 zi2 */   \
+    "fmulp %%st, %%st(1)\n" /* ab zr0 zi0 zr1 zi1 zr2 zi2 */    \
+    "fxch %%st(3)\n"        /* zr1 zr0 zi0 ab zi1 zr2 zi2 */    \
+    "fmul %%st(4), %%st\n"  /* p zr0 zi0 ab zi1 zr2 zi2 */      \
+    "fxch %%st(4)\n"        /* zi1 zr0 zi0 ab p zr2 zi2 */      \
+    "fstp %%st(0)\n"        /* zr0 zi0 ab p zr2 zi2 */          \
+    "fldl 32(%[c])\n"       /* cr.hi zr0 zi0 ab p zr2 zi2 */    \
+    "faddl 40(%[c])\n"      /* cr zr0 zi0 ab p zr2 zi2 */       \
+    "faddp %%st, %%st(3)\n" /* zr0 zi0 zr' p zr2 zi2 */         \
+    "fxch %%st(3)\n"        /* p zi0 zr' zr0 zr2 zi2 */         \
+    "fadd %%st(0), %%st\n"  /* p2 zi0 zr' zr0 zr2 zi2 */        \
+    "fldl 48(%[c])\n"       /* ci.hi p2 zi0 zr' zr0 zr2 zi2 */  \
+    "faddl 56(%[c])\n"      /* ci p2 zi0 zr' zr0 zr2 zi2 */     \
+    "faddp %%st, %%st(1)\n" /* zi' zi0 zr' zr0 zr2 zi2 */       \
+        ZI1                 /* zi1 zi0 zr1 zr0 zr2 zi2 */       \
+    "fxch %%st(2)\n"        /* zr1 zi0 zi1 zr0 zr2 zi2 */       \
+        ZR1                 /* zr1 zi0 zi1 zr0 zr2 zi2 */       \
+    "fld %%st(4)\n"         /* zr2 zr1 zi0 zi1 zr0 zr2 zi2 */   \
+    "fadd %%st(6), %%st\n"  /* a zr1 zi0 zi1 zr0 zr2 zi2 */     \
+    "fld %%st(5)\n"         /* zr2 a zr1 zi0 zi1 zr0 zr2 zi2 */ \
+    "fsub %%st(7), %%st\n"  /* b a zr1 zi0 zi1 zr0 zr2 zi2 */   \
+    "fmulp %%st, %%st(1)\n" /* ab zr1 zi0 zi1 zr0 zr2 zi2 */    \
+    "fxch %%st(5)\n"        /* zr2 zr1 zi0 zi1 zr0 ab zi2 */    \
+    "fmul %%st(6), %%st\n"  /* p zr1 zi0 zi1 zr0 ab zi2 */      \
+    "fxch %%st(6)\n"        /* zi2 zr1 zi0 zi1 zr0 ab p */      \
+    "fstp %%st(0)\n"        /* zr1 zi0 zi1 zr0 ab p */          \
+    "fldl 64(%[c])\n"       /* cr.hi zr1 zi0 zi1 zr0 ab p */    \
+    "faddl 72(%[c])\n"      /* cr zr1 zi0 zi1 zr0 ab p */       \
+    "faddp %%st, %%st(5)\n" /* zr1 zi0 zi1 zr0 zr' p */         \
+    "fxch %%st(5)\n"        /* p zi0 zi1 zr0 zr' zr1 */         \
+    "fadd %%st(0), %%st\n"  /* p2 zi0 zi1 zr0 zr' zr1 */        \
+    "fldl 80(%[c])\n"       /* ci.hi p2 zi0 zi1 zr0 zr' zr1 */  \
+    "faddl 88(%[c])\n"      /* ci p2 zi0 zi1 zr0 zr' zr1 */     \
+    "faddp %%st, %%st(1)\n" /* zi' zi0 zi1 zr0 zr' zr1 */       \
+        ZI2                 /* zi2 zi0 zi1 zr0 zr2 zr1 */       \
+    "fxch %%st(4)\n"        /* zr2 zi0 zi1 zr0 zi2 zr1 */       \
+        ZR2                 /* zr2 zi0 zi1 zr0 zi2 zr1 */       \
+    "fxch %%st(4)\n"        /* zi2 zi0 zi1 zr0 zr2 zr1 */       \
+    "fxch %%st(5)\n"        /* zr1 zi0 zi1 zr0 zr2 zi2 */       \
+    "fxch %%st(2)\n"        /* zi1 zi0 zr1 zr0 zr2 zi2 */       \
+    "fxch %%st(3)\n"        /* zr0 zi0 zr1 zi1 zr2 zi2 */
 
 // Below this the double test proves m < 4 in extended precision: rounding zr and zi to double, their
 // squares and the sum err by less than 2^-50 relative, and an overflow or NaN shows as inf or NaN
@@ -79,37 +190,9 @@ unsigned run_steps(x87_lanes& s, long long at_limit) {
     long long step = s.step;
     unsigned char e0, e1, e2, any;
     // The register stack at the top of the loop holds zr0 zi0 zr1 zi1 zr2 zi2, top first, and zd those
-    // values as doubles. A lane's step: a = zr + zi, b = zr - zi from copies, ab = a * b, p = zr * zi in
-    // zr's register, zr' = ab + cr, zi' = (p + p) + ci. Comments show the stack after each instruction.
+    // values as doubles. Comments show the stack after each instruction.
     asm volatile(
-        // a lane's 80-bit loads are slow: a fresh lane's z is 0
-        "test $4, %[fresh]\n"
-        "jnz 20f\n"
-        "fldt 80(%[z])\n"
-        "fldt 64(%[z])\n"
-        "jmp 21f\n"
-        "20:\n"
-        "fldz\n"
-        "fldz\n"
-        "21:\n"  // zr2 zi2
-        "test $2, %[fresh]\n"
-        "jnz 22f\n"
-        "fldt 48(%[z])\n"
-        "fldt 32(%[z])\n"
-        "jmp 23f\n"
-        "22:\n"
-        "fldz\n"
-        "fldz\n"
-        "23:\n"  // zr1 zi1 zr2 zi2
-        "test $1, %[fresh]\n"
-        "jnz 24f\n"
-        "fldt 16(%[z])\n"
-        "fldt 0(%[z])\n"
-        "jmp 25f\n"
-        "24:\n"
-        "fldz\n"
-        "fldz\n"
-        "25:\n"            // zr0 zi0 zr1 zi1 zr2 zi2
+        ZZ_X87_LOAD
         "fstl 0(%[d])\n"   // zr0 zi0 zr1 zi1 zr2 zi2
         "fxch %%st(1)\n"   // zi0 zr0 zr1 zi1 zr2 zi2
         "fstl 8(%[d])\n"   // zi0 zr0 zr1 zi1 zr2 zi2
@@ -160,70 +243,8 @@ unsigned run_steps(x87_lanes& s, long long at_limit) {
         "jnz 9f\n"
         // the step of every lane, each storing its new z as doubles for the next test
         "2:\n"
-        "fld %%st(0)\n"          // zr0 zr0 zi0 zr1 zi1 zr2 zi2
-        "fadd %%st(2), %%st\n"   // a zr0 zi0 zr1 zi1 zr2 zi2
-        "fld %%st(1)\n"          // zr0 a zr0 zi0 zr1 zi1 zr2 zi2
-        "fsub %%st(3), %%st\n"   // b a zr0 zi0 zr1 zi1 zr2 zi2
-        "fmulp %%st, %%st(1)\n"  // ab zr0 zi0 zr1 zi1 zr2 zi2
-        "fxch %%st(1)\n"         // zr0 ab zi0 zr1 zi1 zr2 zi2
-        "fmul %%st(2), %%st\n"   // p ab zi0 zr1 zi1 zr2 zi2
-        "fxch %%st(2)\n"         // zi0 ab p zr1 zi1 zr2 zi2
-        "fstp %%st(0)\n"         // ab p zr1 zi1 zr2 zi2
-        "fldl 0(%[c])\n"         // cr.hi ab p zr1 zi1 zr2 zi2
-        "faddl 8(%[c])\n"        // cr ab p zr1 zi1 zr2 zi2
-        "faddp %%st, %%st(1)\n"  // zr' p zr1 zi1 zr2 zi2
-        "fxch %%st(1)\n"         // p zr' zr1 zi1 zr2 zi2
-        "fadd %%st(0), %%st\n"   // p2 zr' zr1 zi1 zr2 zi2
-        "fldl 16(%[c])\n"        // ci.hi p2 zr' zr1 zi1 zr2 zi2
-        "faddl 24(%[c])\n"       // ci p2 zr' zr1 zi1 zr2 zi2
-        "faddp %%st, %%st(1)\n"  // zi' zr' zr1 zi1 zr2 zi2
-        "fstl 8(%[d])\n"         // zi0 zr0 zr1 zi1 zr2 zi2
-        "fxch %%st(1)\n"         // zr0 zi0 zr1 zi1 zr2 zi2
-        "fstl 0(%[d])\n"         // zr0 zi0 zr1 zi1 zr2 zi2
-        "fld %%st(2)\n"          // zr1 zr0 zi0 zr1 zi1 zr2 zi2
-        "fadd %%st(4), %%st\n"   // a zr0 zi0 zr1 zi1 zr2 zi2
-        "fld %%st(3)\n"          // zr1 a zr0 zi0 zr1 zi1 zr2 zi2
-        "fsub %%st(5), %%st\n"   // b a zr0 zi0 zr1 zi1 zr2 zi2
-        "fmulp %%st, %%st(1)\n"  // ab zr0 zi0 zr1 zi1 zr2 zi2
-        "fxch %%st(3)\n"         // zr1 zr0 zi0 ab zi1 zr2 zi2
-        "fmul %%st(4), %%st\n"   // p zr0 zi0 ab zi1 zr2 zi2
-        "fxch %%st(4)\n"         // zi1 zr0 zi0 ab p zr2 zi2
-        "fstp %%st(0)\n"         // zr0 zi0 ab p zr2 zi2
-        "fldl 32(%[c])\n"        // cr.hi zr0 zi0 ab p zr2 zi2
-        "faddl 40(%[c])\n"       // cr zr0 zi0 ab p zr2 zi2
-        "faddp %%st, %%st(3)\n"  // zr0 zi0 zr' p zr2 zi2
-        "fxch %%st(3)\n"         // p zi0 zr' zr0 zr2 zi2
-        "fadd %%st(0), %%st\n"   // p2 zi0 zr' zr0 zr2 zi2
-        "fldl 48(%[c])\n"        // ci.hi p2 zi0 zr' zr0 zr2 zi2
-        "faddl 56(%[c])\n"       // ci p2 zi0 zr' zr0 zr2 zi2
-        "faddp %%st, %%st(1)\n"  // zi' zi0 zr' zr0 zr2 zi2
-        "fstl 24(%[d])\n"        // zi1 zi0 zr1 zr0 zr2 zi2
-        "fxch %%st(2)\n"         // zr1 zi0 zi1 zr0 zr2 zi2
-        "fstl 16(%[d])\n"        // zr1 zi0 zi1 zr0 zr2 zi2
-        "fld %%st(4)\n"          // zr2 zr1 zi0 zi1 zr0 zr2 zi2
-        "fadd %%st(6), %%st\n"   // a zr1 zi0 zi1 zr0 zr2 zi2
-        "fld %%st(5)\n"          // zr2 a zr1 zi0 zi1 zr0 zr2 zi2
-        "fsub %%st(7), %%st\n"   // b a zr1 zi0 zi1 zr0 zr2 zi2
-        "fmulp %%st, %%st(1)\n"  // ab zr1 zi0 zi1 zr0 zr2 zi2
-        "fxch %%st(5)\n"         // zr2 zr1 zi0 zi1 zr0 ab zi2
-        "fmul %%st(6), %%st\n"   // p zr1 zi0 zi1 zr0 ab zi2
-        "fxch %%st(6)\n"         // zi2 zr1 zi0 zi1 zr0 ab p
-        "fstp %%st(0)\n"         // zr1 zi0 zi1 zr0 ab p
-        "fldl 64(%[c])\n"        // cr.hi zr1 zi0 zi1 zr0 ab p
-        "faddl 72(%[c])\n"       // cr zr1 zi0 zi1 zr0 ab p
-        "faddp %%st, %%st(5)\n"  // zr1 zi0 zi1 zr0 zr' p
-        "fxch %%st(5)\n"         // p zi0 zi1 zr0 zr' zr1
-        "fadd %%st(0), %%st\n"   // p2 zi0 zi1 zr0 zr' zr1
-        "fldl 80(%[c])\n"        // ci.hi p2 zi0 zi1 zr0 zr' zr1
-        "faddl 88(%[c])\n"       // ci p2 zi0 zi1 zr0 zr' zr1
-        "faddp %%st, %%st(1)\n"  // zi' zi0 zi1 zr0 zr' zr1
-        "fstl 40(%[d])\n"        // zi2 zi0 zi1 zr0 zr2 zr1
-        "fxch %%st(4)\n"         // zr2 zi0 zi1 zr0 zi2 zr1
-        "fstl 32(%[d])\n"        // zr2 zi0 zi1 zr0 zi2 zr1
-        "fxch %%st(4)\n"         // zi2 zi0 zi1 zr0 zr2 zr1
-        "fxch %%st(5)\n"         // zr1 zi0 zi1 zr0 zr2 zi2
-        "fxch %%st(2)\n"         // zi1 zi0 zr1 zr0 zr2 zi2
-        "fxch %%st(3)\n"         // zr0 zi0 zr1 zi1 zr2 zi2
+        ZZ_X87_STEP("fstl 0(%[d])\n", "fstl 8(%[d])\n", "fstl 16(%[d])\n", "fstl 24(%[d])\n", "fstl 32(%[d])\n",
+                    "fstl 40(%[d])\n")
         "inc %[step]\n"
         "jmp 1b\n"
         "8:\n"
@@ -248,6 +269,41 @@ unsigned run_steps(x87_lanes& s, long long at_limit) {
     return static_cast<unsigned>(e0) | static_cast<unsigned>(e1) << 1 | static_cast<unsigned>(e2) << 2;
 }
 
+// n untested steps of all lanes from s.step (n >= 1), from the state in s; the state after them goes to
+// `after`, and rounded to double into s.zd.
+void block_steps(x87_lanes& s, long n, long double* after) {
+    asm volatile(
+        ZZ_X87_LOAD
+        "1:\n"
+        ZZ_X87_STEP(, , , , , )
+        "dec %[n]\n"
+        "jnz 1b\n"
+        "fstl 0(%[d])\n"
+        "fstpt 0(%[after])\n"
+        "fstl 8(%[d])\n"
+        "fstpt 16(%[after])\n"
+        "fstl 16(%[d])\n"
+        "fstpt 32(%[after])\n"
+        "fstl 24(%[d])\n"
+        "fstpt 48(%[after])\n"
+        "fstl 32(%[d])\n"
+        "fstpt 64(%[after])\n"
+        "fstl 40(%[d])\n"
+        "fstpt 80(%[after])\n"
+        : [n] "+r"(n)
+        : [z] "r"(s.z), [c] "r"(s.c), [d] "r"(s.zd), [after] "r"(after), [fresh] "r"(s.fresh)
+        : "cc", "memory", "st", "st(1)", "st(2)", "st(3)", "st(4)", "st(5)", "st(6)", "st(7)");
+}
+
+// Whether some lane may be outside the circle, from z rounded to double in s.zd (true for inf and NaN).
+bool may_be_outside(const x87_lanes& s) {
+    for (int k = 0; k < lane_count; ++k) {
+        const double zr = s.zd[2 * k], zi = s.zd[2 * k + 1];
+        if (!(zr * zr + zi * zi < surely_inside)) return true;
+    }
+    return false;
+}
+
 // The literal loop's escape test of lane k, compiled.
 bool escapes(const x87_lanes& s, int k) {
     const long double zr = s.z[2 * k], zi = s.z[2 * k + 1];
@@ -264,7 +320,9 @@ unsigned zz_x87_extended_run(lane_feed& f) {
         f.started = true;
         s.busy = 0;
         s.step = 0;
+        s.tested_until = 0;
         s.fresh = 0;
+        s.far = 0;
         s.tested = false;
         for (int k = 0; k < lane_count; ++k) feed_lane(f, s, k, 0);
     } else {
@@ -283,8 +341,26 @@ unsigned zz_x87_extended_run(lane_feed& f) {
             at_limit = limit_step(s, f.lim);
             if (f.ncompleted > 0 || s.busy == 0) break;
         }
-        const unsigned maybe = run_steps(s, at_limit);
-        if (maybe == 0) continue;  // at the limit
+        // A block of untested steps, up to the limit step at most (every lane's pixel began at this step
+        // or before, so a pixel taken inside it cannot reach the limit there); kept when no lane may be
+        // outside after it, else taken again with the test.
+        const bool blocks = s.far == 0;
+        if (blocks && s.step >= s.tested_until) {
+            const long long room = at_limit - s.step;
+            const int n = room < block ? static_cast<int>(room) : block;
+            long double after[2 * lane_count];
+            block_steps(s, n, after);
+            if (!may_be_outside(s)) {
+                std::memcpy(s.z, after, sizeof after);
+                s.step += n;
+                s.fresh = 0;
+                s.tested = false;
+                continue;
+            }
+            s.tested_until = s.step + n;
+        }
+        const unsigned maybe = run_steps(s, blocks && s.tested_until < at_limit ? s.tested_until : at_limit);
+        if (maybe == 0) continue;  // at the limit, or at the end of a block taken again
         // The lanes that may have escaped are tested exactly; those that did take the next pixel, which
         // starts at this step (its first test, at z = 0, passes). This step comes next, without tests.
         for (int k = 0; k < lane_count; ++k)

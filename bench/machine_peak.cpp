@@ -206,8 +206,9 @@ void machine_peak::print() const {
         "  peak per core and cycle: single %d x %.2f / %d = %.3f it, double %d x %.2f / %d = %.3f it,\n",
         lanes_single, vector_ops(), vector_ops_per_iteration, per_cycle(working_precision::single),
         lanes_double, vector_ops(), vector_ops_per_iteration, per_cycle(working_precision::double_));
-    std::printf("  extended %.2f / %d = %.3f it (an iteration: 4 multiplies, 6 adds, 1 comparison)\n",
+    std::printf("  extended %.2f / %d = %.3f it (an iteration: 3 multiplies and 4 adds; the escape test\n",
                 x87_ops(), x87_ops_per_iteration, per_cycle(working_precision::extended));
+    std::printf("  comes once per block of steps and is left out)\n");
     std::printf(
         "  peak: single %.2f, double %.2f, extended %.3f G it/s per core; on all cores %.1f, %.1f, %.2f\n",
         one_core(working_precision::single) / 1e9, one_core(working_precision::double_) / 1e9,

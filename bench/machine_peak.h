@@ -15,12 +15,15 @@ struct machine_peak {
     double vector_rate = 0;  // G vector adds and multiplies per second and core, of that width (an even mix)
     double x87_rate = 0;     // G x87 adds and multiplies per second and core
 
-    // Operations of one iteration: 4 multiplies, 6 adds or subtractions and the comparison with 4; the
-    // x87 unit compares outside its arithmetic pipe, so 10 count there.
-    static constexpr int vector_ops_per_iteration = 11;
-    static constexpr int x87_ops_per_iteration = 10;
+    // Operations of one iteration, as the loops take most of them, in blocks without the escape test:
+    // (zr + zi) * (zr - zi) + cr and zr * zi * 2 + ci, 3 multiplies (or 2 and the doubling as an add) and
+    // 4 adds or subtractions. The test (2 multiplies, an add and the comparison) comes once per block of
+    // up to 16 steps (128 on the x87 unit) and is left out, as are the two adds with which the x87 loop
+    // forms each step's cr and ci from two doubles.
+    static constexpr int vector_ops_per_iteration = 7;
+    static constexpr int x87_ops_per_iteration = 7;
 
-    // Iterations per second and core at the peak: lanes x vector_rate / 11, or x87_rate / 10.
+    // Iterations per second and core at the peak: lanes x vector_rate / 7, or x87_rate / 7.
     double one_core(working_precision p) const;
     // The same on every core, each at clock_all.
     double all_cores(working_precision p) const { return one_core(p) * cores * clock_all / clock_one; }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <cstdint>
-
+#include "engine/row_supply.h"
 #include "engine/wide_real.h"
 
 class deep_orbit;
@@ -19,32 +18,14 @@ struct deep_tables {
 };
 
 // What one compute thread of a deep job works from and reports to: the tables, the grid, the supply of
-// rows and the loop's own state between calls. One per compute thread; only that thread uses it.
-struct deep_feed {
-    static constexpr int max_slots = 72;       // rows one thread can have in flight
-    static constexpr int max_completed = 72;   // rows one call can finish
+// rows and the loop's own state between calls. One per compute thread; only that thread uses it. Up to
+// 72 rows are in flight on one thread, and one call can finish up to 72.
+struct deep_feed : row_supply<72, 72> {
     static constexpr int state_bytes = 12288;  // room for the lanes' saved state
 
     // fixed for the job
     deep_tables tab;
-    unsigned sizex = 0;                                // pixels, at least 1
-    int lim = 1;                                       // iterations, 1..65535
-    std::uint16_t* count = nullptr;                    // the grid, row after row
-    bool (*take)(void* ctx, unsigned* row) = nullptr;  // hands out the next row; false when none is left
-    void* take_ctx = nullptr;
-
-    // filled by each call
-    unsigned completed[max_completed];  // rows whose counts are all written
-    unsigned ncompleted = 0;
 
     // the loop's state between calls
-    bool started = false;
-    bool exhausted = false;  // take() has said no
-    bool has_row = false;    // cur_row still has columns nobody took
-    unsigned cur_row = 0;
-    unsigned next_col = 0;
-    int cur_slot = 0;
-    unsigned slot_row[max_slots] = {};   // row held by each slot
-    unsigned slot_left[max_slots] = {};  // pixels of that row not yet written; 0 = slot free
     alignas(64) unsigned char state[state_bytes];
 };

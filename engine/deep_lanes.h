@@ -193,37 +193,25 @@ inline void settle_group(lanes<K, W>& s, int k) {
 // Puts the next pixel into lane (k, l), starting at step `at`, or leaves it idle when there is none.
 template <bool Wide, int K, int W>
 inline void feed_lane(deep_feed& f, lanes<K, W>& s, int k, int l, long long at) {
-    if (!f.has_row || f.next_col == f.sizex) {
-        f.has_row = false;
-        unsigned row = 0;
-        if (f.exhausted || !f.take(f.take_ctx, &row)) {
-            f.exhausted = true;
-            idle_lane(s, k, l);
-            return;
-        }
-        int slot = 0;
-        while (f.slot_left[slot] != 0) ++slot;  // at most K * W + 1 rows are in flight
-        f.slot_row[slot] = row;
-        f.slot_left[slot] = f.sizex;
-        f.cur_slot = slot;
-        f.cur_row = row;
-        f.next_col = 0;
-        f.has_row = true;
+    unsigned row = 0, col = 0;
+    int slot = 0;
+    if (!supply::next_pixel(f, &row, &col, &slot)) {
+        idle_lane(s, k, l);
+        return;
     }
-    const unsigned col = f.next_col++;
-    s.pix[k][l] = static_cast<std::size_t>(f.cur_row) * f.sizex + col;
-    s.slot[k][l] = f.cur_slot;
+    s.pix[k][l] = static_cast<std::size_t>(row) * f.sizex + col;
+    s.slot[k][l] = slot;
     s.idx[k][l] = 0;
     s.start[k][l] = at;
     if constexpr (Wide) {
         s.cr[k][l] = f.tab.col_wide[col];
-        s.ci[k][l] = f.tab.row_wide[f.cur_row];
+        s.ci[k][l] = f.tab.row_wide[row];
         set_wide_dz(s, k, l, wide_real{}, wide_real{});
     } else {
         s.wr[k][l] = 0;
         s.wi[k][l] = 0;
         s.dr[k][l] = f.tab.col_re[col];
-        s.di[k][l] = f.tab.row_im[f.cur_row];
+        s.di[k][l] = f.tab.row_im[row];
         s.sc[k][l] = s.sc2[k][l] = 1;
     }
     ++s.busy;
@@ -246,9 +234,7 @@ inline void feed_group(deep_feed& f, lanes<K, W>& s, int k, long long at) {
 // Writes the count of lane (k, l) and leaves it idle until its group is refilled.
 template <int K, int W>
 inline void finish_lane(deep_feed& f, lanes<K, W>& s, int k, int l, long long count) {
-    f.count[s.pix[k][l]] = static_cast<std::uint16_t>(count);
-    const int slot = s.slot[k][l];
-    if (--f.slot_left[slot] == 0) f.completed[f.ncompleted++] = f.slot_row[slot];
+    supply::write_count(f, s.pix[k][l], s.slot[k][l], count);
     --s.busy;
     --s.gbusy[k];
     idle_lane(s, k, l);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
 #include "engine/lane_feed.h"
 
@@ -54,37 +53,6 @@ constexpr long long idle_start = 1LL << 62;  // a lane with no pixel never reach
 // then below 1.975, and an orbit outside the circle of radius 2 stays outside by a wide margin.
 constexpr double near_bound = 3.9;
 
-// The next pixel for a lane: the next column of the row being handed out, or column 0 of the next row
-// the feed gives (which gets a free slot); false when the feed has nothing left.
-inline bool next_pixel(lane_feed& f, unsigned* row, unsigned* col, int* slot) {
-    if (!f.has_row || f.next_col == f.sizex) {
-        f.has_row = false;
-        unsigned r = 0;
-        if (f.exhausted || !f.take(f.take_ctx, &r)) {
-            f.exhausted = true;
-            return false;
-        }
-        int free_slot = 0;
-        while (f.slot_left[free_slot] != 0) ++free_slot;  // in flight: a row per lane and this one
-        f.slot_row[free_slot] = r;
-        f.slot_left[free_slot] = f.sizex;
-        f.cur_slot = free_slot;
-        f.cur_row = r;
-        f.next_col = 0;
-        f.has_row = true;
-    }
-    *row = f.cur_row;
-    *col = f.next_col++;
-    *slot = f.cur_slot;
-    return true;
-}
-
-// Writes the count of pixel `pix` of the row in `slot`; a row whose last count this is becomes complete.
-inline void write_count(lane_feed& f, std::size_t pix, int slot, long long count) {
-    f.count[pix] = static_cast<std::uint16_t>(count);
-    if (--f.slot_left[slot] == 0) f.completed[f.ncompleted++] = f.slot_row[slot];
-}
-
 // Puts the next pixel into lane (k, l), starting at step `at`, or leaves it idle when there is none.
 template <class R, int K, int W>
 inline void feed_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long at) {
@@ -93,7 +61,7 @@ inline void feed_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long a
     s.zr[k][l] = 0;
     s.zi[k][l] = 0;
     s.far[k] &= ~(1u << l);
-    if (!next_pixel(f, &row, &col, &slot)) {
+    if (!supply::next_pixel(f, &row, &col, &slot)) {
         // z stays 0 at c = 0 and never escapes
         s.slot[k][l] = -1;
         s.cr[k][l] = s.ci[k][l] = 0;
@@ -114,7 +82,7 @@ inline void feed_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long a
 // Writes the count of lane (k, l) and frees it.
 template <class R, int K, int W>
 inline void finish_lane(lane_feed& f, lanes<R, K, W>& s, int k, int l, long long count) {
-    write_count(f, s.pix[k][l], s.slot[k][l], count);
+    supply::write_count(f, s.pix[k][l], s.slot[k][l], count);
     --s.busy;
 }
 

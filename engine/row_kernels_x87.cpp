@@ -56,7 +56,7 @@ void feed_lane(lane_feed& f, x87_lanes& s, int k, long long at) {
     s.z[2 * k + 1] = 0;
     s.fresh |= 1u << k;
     s.far &= ~(1u << k);
-    if (!lane_loop::next_pixel(f, &row, &col, &slot)) {
+    if (!supply::next_pixel(f, &row, &col, &slot)) {
         s.slot[k] = -1;
         s.c[k] = {0, 0, 0, 0};
         s.start[k] = idle_start;
@@ -334,7 +334,7 @@ unsigned zz_x87_extended_run(lane_feed& f) {
             // lanes whose count has reached the limit leave without a further escape test
             for (int k = 0; k < lane_count; ++k)
                 if (s.slot[k] >= 0 && s.step - s.start[k] == f.lim) {
-                    lane_loop::write_count(f, s.pix[k], s.slot[k], f.lim);
+                    supply::write_count(f, s.pix[k], s.slot[k], f.lim);
                     --s.busy;
                     feed_lane(f, s, k, s.step);
                 }
@@ -365,7 +365,7 @@ unsigned zz_x87_extended_run(lane_feed& f) {
         // starts at this step (its first test, at z = 0, passes). This step comes next, without tests.
         for (int k = 0; k < lane_count; ++k)
             if ((maybe >> k & 1) && s.slot[k] >= 0 && escapes(s, k)) {
-                lane_loop::write_count(f, s.pix[k], s.slot[k], s.step - s.start[k]);
+                supply::write_count(f, s.pix[k], s.slot[k], s.step - s.start[k]);
                 --s.busy;
                 feed_lane(f, s, k, s.step);
             }

@@ -1,17 +1,17 @@
 #include "engine/mandelbro.h"
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
+#include "engine/row_spread.h"
 #include "engine/worker_pool.h"
 
-// What the compute threads of one job share. Everything above `next_row` is fixed before Start.
+// What the compute threads of one job share. Everything but `spread` is fixed before Start.
 struct mandelbro_job {
-    unsigned sizex = 0;  // pixels
-    unsigned sizey = 0;  // pixels
-    int lim = 1;         // iterations
+    mandelbro_job(unsigned sizex, unsigned sizey) : sizex(sizex), spread(sizex, sizey) {}
+
+    unsigned sizex;  // pixels
+    int lim = 1;     // iterations
     working_precision precision = working_precision::single;
     std::uint16_t* count = nullptr;        // the grid
     const row_kernels* kernels = nullptr;  // loops
@@ -22,16 +22,7 @@ struct mandelbro_job {
     std::vector<long double> cols_e, rows_e;
     // Extended precision: the same coordinates split into two doubles, empty unless every one splits.
     std::vector<split_coordinate> cols_s, rows_s;
-    std::unique_ptr<std::atomic<unsigned char>[]> done;  // per row: 1 once all its counts are written
-
-    std::atomic<unsigned> next_row{0};   // the next row nobody has taken
-    std::atomic<bool> quit{false};       // set by the job's own thread: take no further rows
-    std::atomic<unsigned> completed{0};  // rows finished by helpers; waited on by the job's thread
-
-    std::mutex mutex;
-    std::condition_variable left;  // a helper left the job
-    unsigned active = 0;           // helpers inside the job; guarded by mutex
-    bool closed = false;           // no helper may enter any more; guarded by mutex
+    row_spread spread;  // the grid's rows, handed out and tracked
 
     template <class P>
     static void prepare(const Md_Rect& inf, unsigned sizex, unsigned sizey, std::vector<P>& cols,
@@ -70,21 +61,12 @@ struct mandelbro_job {
         return true;
     }
 
-    static bool take(void* ctx, unsigned* row) {
-        auto* j = static_cast<mandelbro_job*>(ctx);
-        if (j->quit.load(std::memory_order_acquire)) return false;
-        const unsigned r = j->next_row.fetch_add(1, std::memory_order_relaxed);
-        if (r >= j->sizey) return false;
-        *row = r;
-        return true;
-    }
-
     void init_feed(lane_feed& f) {
         f.sizex = sizex;
         f.lim = lim;
         f.count = count;
-        f.take = take;
-        f.take_ctx = this;
+        f.take = row_spread::take;
+        f.take_ctx = &spread;
         switch (precision) {
             case working_precision::double_:
                 f.cols = cols_d.data();
@@ -108,28 +90,17 @@ struct mandelbro_job {
     // Computes until at least one row is complete and marks it; 0 when the feed has nothing left.
     unsigned run(lane_feed& f) {
         const unsigned n = kernels->run(precision)(f);
-        for (unsigned i = 0; i < n; ++i) done[f.completed[i]].store(1, std::memory_order_release);
+        spread.mark(f.completed, n);
         return n;
     }
 
     // A helper thread's part: rows until none is left, each finished row announced to the job's thread.
     void help() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (closed) return;
-            ++active;
-        }
+        if (!spread.enter()) return;
         lane_feed feed;
         init_feed(feed);
-        while (const unsigned n = run(feed)) {
-            completed.fetch_add(n, std::memory_order_release);
-            completed.notify_one();
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            --active;
-        }
-        left.notify_all();
+        while (const unsigned n = run(feed)) spread.announce(n);
+        spread.leave();
     }
 };
 
@@ -143,18 +114,12 @@ mandelbro::mandelbro(Md_Rect inf, std::uint16_t* count, int lim, working_precisi
       sizey(sizey),
       count(count),
       threads(std::min(threads == 0 ? worker_pool::core_count() : threads, worker_pool::max_threads)),
-      job(std::make_shared<mandelbro_job>()) {
+      job(std::make_shared<mandelbro_job>(sizex, sizey)) {
     mandelbro_job& j = *job;
-    j.sizex = sizex;
-    j.sizey = sizey;
     j.lim = this->lim;
     j.precision = precision;
     j.count = count;
     j.kernels = &row_kernels::best();
-    j.done = std::make_unique<std::atomic<unsigned char>[]>(sizey);
-    // a grid without columns has nothing to compute: its rows are complete from the start
-    for (unsigned r = 0; r < sizey; ++r) j.done[r].store(sizex == 0 ? 1 : 0, std::memory_order_relaxed);
-    if (sizex == 0) j.next_row.store(sizey, std::memory_order_relaxed);
     switch (precision) {
         case working_precision::double_:
             mandelbro_job::prepare(inf, sizex, sizey, j.cols_d, j.rows_d);
@@ -187,52 +152,11 @@ void mandelbro::post(unsigned wparam) {
 
 int mandelbro::Run() {
     mandelbro_job& j = *job;
-    const unsigned helpers = std::min(threads, std::max(sizey, 1u)) - 1;
-    if (helpers > 0) {
-        worker_pool& pool = worker_pool::instance();
-        pool.reserve(helpers + 1);
-        pool.submit_copies(helpers, [shared = job] { shared->help(); });
-    }
-
-    // This thread computes too. Progress for row p (p = 0, 5, 10, ...) is sent once rows 0..p are all
-    // written, and stop is read right after each progress message.
+    j.spread.start_helpers(threads, [shared = job] { shared->help(); });
+    // This thread computes too.
     lane_feed feed;
     j.init_feed(feed);
-    bool fed_out = false;        // this thread's feed has nothing left
-    unsigned frontier = 0;       // rows 0..frontier-1 are written
-    unsigned next_progress = 0;  // the next row that earns a progress message
-    int noticed = 0;             // the stop value that ended the loop early, or 0
-    for (;;) {
-        const unsigned seen = j.completed.load(std::memory_order_acquire);
-        while (frontier < sizey && j.done[frontier].load(std::memory_order_acquire)) ++frontier;
-        while (next_progress < frontier) {
-            post(static_cast<unsigned>(static_cast<unsigned long long>(next_progress) * 100 / sizey) + 2);
-            const int s = stop.load(std::memory_order_acquire);
-            if (progress_hook) progress_hook(progress_ctx, next_progress);
-            if (s == 1 || s == 2) {
-                noticed = s;
-                break;
-            }
-            next_progress += 5;
-        }
-        if (noticed != 0 || frontier == sizey) break;
-        if (!fed_out) {
-            if (j.run(feed) == 0) fed_out = true;
-            continue;
-        }
-        j.completed.wait(seen, std::memory_order_acquire);  // the rest is in the helpers' hands
-    }
-
-    // No row is taken from here on; finish the rows this thread has begun and wait until every helper
-    // has left the grid.
-    j.quit.store(true, std::memory_order_release);
-    while (!fed_out && j.run(feed) != 0) {
-    }
-    {
-        std::unique_lock<std::mutex> lock(j.mutex);
-        j.closed = true;
-        j.left.wait(lock, [&] { return j.active == 0; });
-    }
+    const int noticed = j.spread.drive(hwnd, stop, progress_hook, progress_ctx, j, feed);
     const int s = stop.load(std::memory_order_acquire);
     if (s == 2) Exit(0);
     post(noticed == 1 || s == 1 ? 1 : 0);

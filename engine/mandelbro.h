@@ -8,6 +8,7 @@
 #include "engine/notify_sink.h"
 #include "engine/precision.h"
 #include "engine/row_kernels.h"
+#include "engine/row_spread.h"
 #include "engine/worker_thread.h"
 
 struct mandelbro_job;
@@ -33,7 +34,7 @@ class mandelbro : public worker_thread {
 
     // Test seam, before Start: called on the job's thread with the row number right after each progress
     // message and the stop check that follows it (the check has not seen what the hook writes).
-    using progress_hook_fn = void (*)(void* ctx, unsigned row);
+    using progress_hook_fn = row_spread::progress_hook_fn;
     void set_progress_hook(progress_hook_fn hook, void* ctx);
     // Test and benchmark seam, before Start: the set of row loops to use (default row_kernels::best()).
     void set_kernels(const row_kernels& kernels);

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 #include "engine/deep_orbit.h"
+#include "engine/row_spread.h"
 #include "engine/worker_pool.h"
 
 namespace {
@@ -33,11 +32,12 @@ long step_exponent(const mp_real& extent, unsigned n) {
 
 }  // namespace
 
-// What the compute threads of one deep job share. Everything above `next_row` is fixed before the
-// helpers start.
+// What the compute threads of one deep job share. Everything but `spread` is fixed before the helpers
+// start.
 struct deep_job {
-    unsigned sizex = 0;                     // pixels
-    unsigned sizey = 0;                     // pixels
+    deep_job(unsigned sizex, unsigned sizey) : sizex(sizex), spread(sizex, sizey) {}
+
+    unsigned sizex;                         // pixels
     int lim = 1;                            // iterations
     bool wide = false;                      // the wide loop
     std::uint16_t* count = nullptr;         // the grid
@@ -47,62 +47,33 @@ struct deep_job {
     std::vector<double> col_re, row_im;         // offsets from the centre, double loop
     std::vector<wide_real> col_wide, row_wide;  // the same, wide loop
     deep_tables tab;
-    std::unique_ptr<std::atomic<unsigned char>[]> done;  // per row: 1 once all its counts are written
-
-    std::atomic<unsigned> next_row{0};   // the next row nobody has taken
-    std::atomic<bool> quit{false};       // set by the job's own thread: take no further rows
-    std::atomic<unsigned> completed{0};  // rows finished by helpers; waited on by the job's thread
-
-    std::mutex mutex;
-    std::condition_variable left;  // a helper left the job
-    unsigned active = 0;           // helpers inside the job; guarded by mutex
-    bool closed = false;           // no helper may enter any more; guarded by mutex
-
-    static bool take(void* ctx, unsigned* row) {
-        auto* j = static_cast<deep_job*>(ctx);
-        if (j->quit.load(std::memory_order_acquire)) return false;
-        const unsigned r = j->next_row.fetch_add(1, std::memory_order_relaxed);
-        if (r >= j->sizey) return false;
-        *row = r;
-        return true;
-    }
+    row_spread spread;  // the grid's rows, handed out and tracked
 
     void init_feed(deep_feed& f) {
         f.tab = tab;
         f.sizex = sizex;
         f.lim = lim;
         f.count = count;
-        f.take = take;
-        f.take_ctx = this;
+        f.take = row_spread::take;
+        f.take_ctx = &spread;
     }
 
     // Computes until at least one row is complete and marks it; 0 when the feed has nothing left.
     unsigned run(deep_feed& f) {
         const unsigned n = wide ? kernels->wide_run(f) : kernels->double_run(f);
-        for (unsigned i = 0; i < n; ++i) done[f.completed[i]].store(1, std::memory_order_release);
+        spread.mark(f.completed, n);
         return n;
     }
 
     // A helper thread's part: rows until none is left, each finished row announced to the job's thread.
     void help() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (closed) return;
-            ++active;
-        }
+        if (!spread.enter()) return;
         {
             auto feed = std::make_unique<deep_feed>();
             init_feed(*feed);
-            while (const unsigned n = run(*feed)) {
-                completed.fetch_add(n, std::memory_order_release);
-                completed.notify_one();
-            }
+            while (const unsigned n = run(*feed)) spread.announce(n);
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            --active;
-        }
-        left.notify_all();
+        spread.leave();
     }
 };
 
@@ -116,17 +87,11 @@ deep_worker::deep_worker(const deep_rect& region, std::uint16_t* count, int lim,
       threads(std::min(threads == 0 ? worker_pool::core_count() : threads, worker_pool::max_threads)),
       wide(false),
       exact_below(deep_orbit::default_tiny_below),
-      job(std::make_shared<deep_job>()) {
+      job(std::make_shared<deep_job>(sizex, sizey)) {
     deep_job& j = *job;
-    j.sizex = sizex;
-    j.sizey = sizey;
     j.lim = this->lim;
     j.count = count;
     j.kernels = &deep_kernels::best();
-    j.done = std::make_unique<std::atomic<unsigned char>[]>(sizey);
-    // a grid without columns has nothing to compute: its rows are complete from the start
-    for (unsigned r = 0; r < sizey; ++r) j.done[r].store(sizex == 0 ? 1 : 0, std::memory_order_relaxed);
-    if (sizex == 0) j.next_row.store(sizey, std::memory_order_relaxed);
 
     const long ex = step_exponent(region.width, sizex), ey = step_exponent(region.height, sizey);
     wide = std::min(ex, ey) <= wide_below;
@@ -179,52 +144,11 @@ int deep_worker::Run() {
     j.tab.col_wide = j.col_wide.data();
     j.tab.row_wide = j.row_wide.data();
 
-    const unsigned helpers = std::min(threads, std::max(sizey, 1u)) - 1;
-    if (helpers > 0) {
-        worker_pool& pool = worker_pool::instance();
-        pool.reserve(helpers + 1);
-        pool.submit_copies(helpers, [shared = job] { shared->help(); });
-    }
-
-    // This thread computes too. Progress for row p (p = 0, 5, 10, ...) is sent once rows 0..p are all
-    // written, and stop is read right after each progress message.
+    j.spread.start_helpers(threads, [shared = job] { shared->help(); });
+    // This thread computes too.
     auto feed = std::make_unique<deep_feed>();
     j.init_feed(*feed);
-    bool fed_out = false;        // this thread's feed has nothing left
-    unsigned frontier = 0;       // rows 0..frontier-1 are written
-    unsigned next_progress = 0;  // the next row that earns a progress message
-    int noticed = 0;             // the stop value that ended the loop early, or 0
-    for (;;) {
-        const unsigned seen = j.completed.load(std::memory_order_acquire);
-        while (frontier < sizey && j.done[frontier].load(std::memory_order_acquire)) ++frontier;
-        while (next_progress < frontier) {
-            post(static_cast<unsigned>(static_cast<unsigned long long>(next_progress) * 100 / sizey) + 2);
-            const int s = stop.load(std::memory_order_acquire);
-            if (progress_hook) progress_hook(progress_ctx, next_progress);
-            if (s == 1 || s == 2) {
-                noticed = s;
-                break;
-            }
-            next_progress += 5;
-        }
-        if (noticed != 0 || frontier == sizey) break;
-        if (!fed_out) {
-            if (j.run(*feed) == 0) fed_out = true;
-            continue;
-        }
-        j.completed.wait(seen, std::memory_order_acquire);  // the rest is in the helpers' hands
-    }
-
-    // No row is taken from here on; finish the rows this thread has begun and wait until every helper
-    // has left the grid.
-    j.quit.store(true, std::memory_order_release);
-    while (!fed_out && j.run(*feed) != 0) {
-    }
-    {
-        std::unique_lock<std::mutex> lock(j.mutex);
-        j.closed = true;
-        j.left.wait(lock, [&] { return j.active == 0; });
-    }
+    const int noticed = j.spread.drive(hwnd, stop, progress_hook, progress_ctx, j, *feed);
     const int s = stop.load(std::memory_order_acquire);
     if (s == 2) Exit(0);
     post(noticed == 1 || s == 1 ? 1 : 0);

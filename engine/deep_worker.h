@@ -7,6 +7,7 @@
 #include "engine/deep_kernels.h"
 #include "engine/deep_rect.h"
 #include "engine/notify_sink.h"
+#include "engine/row_spread.h"
 #include "engine/worker_thread.h"
 
 struct deep_job;
@@ -39,7 +40,7 @@ class deep_worker : public worker_thread {
 
     // Test seam, before Start: as mandelbro's, called on the job's thread right after each progress
     // message and the stop check that follows it.
-    using progress_hook_fn = void (*)(void* ctx, unsigned row);
+    using progress_hook_fn = row_spread::progress_hook_fn;
     void set_progress_hook(progress_hook_fn hook, void* ctx);
     // Test and benchmark seams, before Start: the set of pixel loops, and the wide loop at any depth.
     void set_kernels(const deep_kernels& kernels);

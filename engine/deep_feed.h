@@ -9,12 +9,19 @@ class deep_orbit;
 // the reference point. Fixed before the loops start; read by every compute thread.
 struct deep_tables {
     const double* z = nullptr;            // (re, im) of the orbit, deep_orbit::table()
+    const double* z2 = nullptr;           // the same doubled, deep_orbit::doubled()
     const deep_orbit* orbit = nullptr;    // its exact values and special indices
     unsigned n = 0;                       // index of the orbit's last value
     const double* col_re = nullptr;       // double loop: real offset of each column
     const double* row_im = nullptr;       // double loop: imaginary offset of each row
     const wide_real* col_wide = nullptr;  // wide loop: the same with a wide exponent
     const wide_real* row_wide = nullptr;
+    // double loop: deep_orbit::untested_bounds for blocks of long_block and of short_block steps, or
+    // null for none
+    const double* untested = nullptr;
+    const double* untested_short = nullptr;
+    static constexpr int long_block = 16;  // steps
+    static constexpr int short_block = 4;  // steps
 };
 
 // What one compute thread of a deep job works from and reports to: the tables, the grid, the supply of

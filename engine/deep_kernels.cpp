@@ -22,6 +22,9 @@ struct sse_d2 {
     using mask = __m128d;
     using ivec = __m128i;
     static constexpr int width = 2;
+    static constexpr bool fused = false;
+    static vec fused_add(vec a, vec, vec b) { return _mm_add_pd(a, b); }
+    static vec opaque(vec v) { return v; }
     static vec splat(double x) { return _mm_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm_sub_pd(a, b); }
@@ -59,7 +62,7 @@ const deep_kernels scalar_set{"scalar", scalar_double_run, scalar_wide_run};
 const deep_kernels* make_avx2() {
 #if defined(ZZ_HAVE_X86_WIDE_KERNELS)
     __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2")) return nullptr;
+    if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("fma")) return nullptr;
     static deep_kernels set = portable_set;
     set.name = "avx2";
     zz_deep_avx2_kernels(set);

@@ -1,5 +1,6 @@
 // Deep pixel loops for processors with AVX2: 4 doubles per vector, the orbit read with gathers. This file
-// alone is built with -mavx2; deep_kernels::avx2() hands these out only when the processor reports AVX2.
+// alone is built with -mavx2 -mfma; deep_kernels::avx2() hands these out only when the processor reports AVX2
+// and FMA.
 #include <immintrin.h>
 
 #include "engine/deep_kernels.h"
@@ -12,6 +13,12 @@ struct avx_d4 {
     using mask = __m256d;
     using ivec = __m256i;
     static constexpr int width = 4;
+    static constexpr bool fused = true;
+    static vec fused_add(vec a, vec one, vec b) { return _mm256_fmadd_pd(a, one, b); }
+    static vec opaque(vec v) {
+        asm("" : "+x"(v));
+        return v;
+    }
     static vec splat(double x) { return _mm256_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm256_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm256_sub_pd(a, b); }

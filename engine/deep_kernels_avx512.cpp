@@ -13,6 +13,12 @@ struct avx512_d8 {
     using mask = __mmask8;
     using ivec = __m512i;
     static constexpr int width = 8;
+    static constexpr bool fused = true;
+    static vec fused_add(vec a, vec one, vec b) { return _mm512_fmadd_pd(a, one, b); }
+    static vec opaque(vec v) {
+        asm("" : "+v"(v));
+        return v;
+    }
     static vec splat(double x) { return _mm512_set1_pd(x); }
     static vec add(vec a, vec b) { return _mm512_add_pd(a, b); }
     static vec sub(vec a, vec b) { return _mm512_sub_pd(a, b); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
 
 #include "engine/deep_feed.h"
 #include "engine/deep_orbit.h"
@@ -33,9 +34,15 @@
 // share one orbit index, and the orbit is then read with one broadcast load instead of a gather, which
 // costs several times the arithmetic of a step; a group whose lanes part ways gathers.
 //
+// Most steps of the double loop go in blocks without the tests: the orbit gives, for each index, the
+// largest |dz| from which a block of 16 (or 4) steps can neither escape nor rebase for any pixel of the
+// view (deep_orbit::untested_bounds); when every lane of every group is within it, the block runs with
+// the steps alone, which are the tested loop's, so the counts are the same bytes as without blocks.
+//
 // V supplies the vector type and its operations:
-//   vec, mask, ivec, width; splat, add, sub, mul, ge, lt, gt (ordered), either, bits, load, store
-//   (aligned), iload, istore, inc2 (index + 2), gather (base[index] per lane).
+//   vec, mask, ivec, width, fused; splat, add, sub, mul, fused_add (a * 1 + b on the multiply pipes, when
+//   fused), ge, lt, gt (ordered), either, bits, load, store (aligned), iload, istore, inc2 (index + 2),
+//   gather (base[index] per lane), opaque (the value, hidden from the compiler).
 // Included only by the translation units that instantiate it with their own V, built for different
 // instruction sets: everything here has internal linkage.
 namespace deep_lanes {
@@ -288,7 +295,7 @@ inline void leave_double(deep_feed& f, lanes<K, W>& s, int k, int l, long long s
         return;
     }
     // close to the circle but inside it: the step of the vector loop
-    const double tr = xr + zr, ti = xi + zi;
+    const double tr = (zr + zr) + wr, ti = (zi + zi) + wi;
     s.wr[k][l] = tr * wr - ti * wi + s.dr[k][l];
     s.wi[k][l] = tr * wi + ti * wr + s.di[k][l];
     s.idx[k][l] = i + 2;
@@ -378,6 +385,7 @@ inline unsigned run(deep_feed& f) {
     }
     state& s = *std::launder(reinterpret_cast<state*>(f.state));
     const double* z = f.tab.z;
+    const double* z2 = f.tab.z2;
 
     // In registers: each group's state; its orbit index as one number while its lanes share it, else
     // as a vector. s.idx is brought up to date only when the lanes are handled one by one. Every loop
@@ -420,10 +428,42 @@ inline unsigned run(deep_feed& f) {
     };
     load_all();
     const vec near = V::splat(near_escape);
+    const vec one = V::opaque(V::splat(1));
     const vec rescale = V::splat(rescale_above);
     long long step = s.step;
     long long at_limit = limit_step(s, f.lim);
-    alignas(64) double pre_r[K][W], pre_i[K][W];
+    alignas(64) double pre_r[K][W] = {}, pre_i[K][W] = {};
+
+    // B steps of every group without the tests, if every group shares its orbit index, the bound for B
+    // steps at that index allows every lane's dz, and no lane reaches the limit within them. The adds
+    // of dc go to the multiply pipes as x * 1 + y, which rounds as the add does, where the processor has
+    // separate pipes for adds and multiplies.
+    const auto untested_steps = [&]<int B>(std::integral_constant<int, B>, const double* bound) {
+        if (at_limit - step < B) return false;
+        mask over[K];
+#pragma GCC unroll 16
+        for (int k = 0; k < K; ++k) {
+            const vec uu = V::add(V::mul(wr[k], wr[k]), V::mul(wi[k], wi[k]));
+            over[k] = V::gt(uu, V::splat(bound[gidx[k]]));
+        }
+        mask either = over[0];
+#pragma GCC unroll 16
+        for (int k = 1; k < K; ++k) either = V::either(either, over[k]);
+        if (V::bits(either) != 0) return false;
+        for (int j = 0; j < B; ++j) {
+#pragma GCC unroll 16
+            for (int k = 0; k < K; ++k) {
+                const vec tr = V::add(V::splat(z2[gidx[k]]), wr[k]);
+                const vec ti = V::add(V::splat(z2[gidx[k] + 1]), wi[k]);
+                const vec nr = V::fused_add(V::sub(V::mul(tr, wr[k]), V::mul(ti, wi[k])), one, dr[k]);
+                wi[k] = V::fused_add(V::add(V::mul(tr, wi[k]), V::mul(ti, wr[k])), one, di[k]);
+                wr[k] = nr;
+                gidx[k] += 2;
+            }
+        }
+        step += B;
+        return true;
+    };
 
     while (s.busy > 0) {
         if (step == at_limit) {
@@ -438,6 +478,17 @@ inline unsigned run(deep_feed& f) {
             load_all();
             at_limit = limit_step(s, f.lim);
             if (f.ncompleted > 0 || s.busy == 0) break;
+        }
+        // A block of steps without the tests, when every group shares its orbit index and the orbit's
+        // bound at that index holds for every lane's |dz|^2 (NaN in idle lanes passes): no lane could
+        // then escape or rebase within the block, so the tests would all have passed. The steps
+        // are those of the tested loop below, in its order. A long block first, else a short one.
+        if constexpr (!Wide) {
+            if (f.tab.untested && all_shared &&
+                (untested_steps(std::integral_constant<int, deep_tables::long_block>{}, f.tab.untested) ||
+                 untested_steps(std::integral_constant<int, deep_tables::short_block>{},
+                                f.tab.untested_short)))
+                continue;
         }
         // One iteration of every lane: the tests on the state before it, then the step. Lanes that
         // leave are redone from that state below.
@@ -487,8 +538,16 @@ inline unsigned run(deep_feed& f) {
         }
 #pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
-            const vec tr = V::add(xr[k], zr[k]);
-            const vec ti = V::add(xi[k], zi[k]);
+            // 2 Z_m + dz: in the double loop with one rounding (Z_m + Z_m is exact), as the blocks form
+            // it from the doubled orbit
+            vec tr, ti;
+            if constexpr (Wide) {
+                tr = V::add(xr[k], zr[k]);
+                ti = V::add(xi[k], zi[k]);
+            } else {
+                tr = V::add(V::add(zr[k], zr[k]), wr[k]);
+                ti = V::add(V::add(zi[k], zi[k]), wi[k]);
+            }
             const vec nr = V::add(V::sub(V::mul(tr, wr[k]), V::mul(ti, wi[k])), dr[k]);
             wi[k] = V::add(V::add(V::mul(tr, wi[k]), V::mul(ti, wr[k])), di[k]);
             wr[k] = nr;
@@ -547,6 +606,9 @@ struct scalar_lanes {
     static vec add(vec a, vec b) { return a + b; }
     static vec sub(vec a, vec b) { return a - b; }
     static vec mul(vec a, vec b) { return a * b; }
+    static constexpr bool fused = false;
+    static vec fused_add(vec a, vec, vec b) { return a + b; }
+    static vec opaque(vec a) { return a; }
     static mask ge(vec a, vec b) { return a >= b; }
     static mask lt(vec a, vec b) { return a < b; }
     static mask gt(vec a, vec b) { return a > b; }

@@ -53,4 +53,45 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
     flags_[n_] = 1;
     table_[2 * n_] = sentinel;
     table_[2 * n_ + 1] = 0;
+    doubled_.resize(table_.size());
+    for (std::size_t i = 0; i < table_.size(); ++i) doubled_[i] = table_[i] + table_[i];
+}
+
+// Bounds |dz| over a block from its start: a step makes dz' = (2 Z_m + dz) dz + dc, so with |dz| <= L,
+// |dz'| <= (2 |Z_m| + L) |dz| + |dc|, a little more for the roundings (a complex product computed by its
+// parts is within a few units in the last place of the exact one). While |dz| <= |Z| / 2.001 the
+// computed |Z + dz|^2 stays above the computed |dz|^2 (no rebase), and while |Z| + |dz| <= 1.999 it stays
+// below the escape test's 4 - 2^-38.
+std::vector<double> deep_orbit::untested_bounds(int block, double dc_max) const {
+    std::vector<double> bound(table_.size(), -1.0);
+    block = std::clamp(block, 1, 64);
+    const double dc = dc_max * (1 + 0x1p-30);
+    const double* z = table_.data();
+    // |Z_m| in double for every index of the orbit before its last, which is special
+    std::vector<double> mag(n_);
+    for (unsigned m = 0; m < n_; ++m) mag[m] = std::sqrt(z[2 * m] * z[2 * m] + z[2 * m + 1] * z[2 * m + 1]);
+    for (unsigned m = 0; m + static_cast<unsigned>(block) <= n_; ++m) {
+        double lo = mag[m], hi = mag[m];
+        for (int j = 1; j < block; ++j) {
+            lo = std::min(lo, mag[m + j]);
+            hi = std::max(hi, mag[m + j]);
+        }
+        lo *= 1 - 0x1p-30;
+        hi *= 1 + 0x1p-30;
+        const double limit = std::min({lo / 2.001, 1.999 - hi, 0.5});
+        if (!(limit > 0)) continue;
+        // the bound at the block's test j is D_j = growth_j D_0 + rest_j, and D_0 must keep every one
+        // of them within the limit (a step can shrink dz, so the last need not be the largest)
+        double growth = 1, rest = 0;
+        double d0 = limit;
+        for (int j = 0; j + 1 < block; ++j) {
+            const double g = (2 * mag[m + j] * (1 + 0x1p-30) + limit) * (1 + 0x1p-30);
+            rest = rest * g + dc;
+            growth *= g;
+            d0 = std::min(d0, (limit - rest * (1 + 0x1p-30)) / growth);
+        }
+        d0 *= 1 - 0x1p-30;
+        if (d0 > 0) bound[2 * m] = bound[2 * m + 1] = d0 * d0 * (1 - 0x1p-30);
+    }
+    return bound;
 }

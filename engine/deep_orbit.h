@@ -25,6 +25,8 @@ class deep_orbit {
     // (re, im) of Z_0 .. Z_n as doubles, then NaN up to index lim + 1 for idle lanes to read. A special
     // index holds a value so large that every escape test there fails over to the exact step.
     const double* table() const { return table_.data(); }
+    // 2 Z_m in the same layout (exact: doubling a double is).
+    const double* doubled() const { return doubled_.data(); }
     // True for the last index and, in a wide orbit, for values below 2^tiny_below.
     bool special(std::uint64_t m) const { return m < flags_.size() && flags_[m] != 0; }
     // The value at index m (any index up to length()) in two parts, Z = hi + lo: hi in double (0 for
@@ -37,6 +39,12 @@ class deep_orbit {
     wide_real re_at(std::uint64_t m) const { return wide_real::of(exact_[m].hi_re) + exact_[m].lo_re; }
     wide_real im_at(std::uint64_t m) const { return wide_real::of(exact_[m].hi_im) + exact_[m].lo_im; }
 
+    // For the double loop's blocks of `block` steps without the tests (at most 64): entries 2m and
+    // 2m + 1 (the layout of table()) hold the largest |dz|^2 at orbit index m from which `block` steps,
+    // with every |dc| at most `dc_max`, can neither escape nor ask for a rebase, or -1 where some can
+    // (Z near 0 or 2, the end of the orbit). Computed from the doubles of table().
+    std::vector<double> untested_bounds(int block, double dc_max) const;
+
     // Sentinel real part at special indices.
     static constexpr double sentinel = 0x1p200;
 
@@ -47,6 +55,7 @@ class deep_orbit {
     };
     unsigned n_ = 0;
     std::vector<double> table_;         // 2 (lim + 2) doubles
+    std::vector<double> doubled_;       // the same, times 2
     std::vector<unsigned char> flags_;  // n_ + 1 entries
     std::vector<point> exact_;          // n_ + 1 entries
 };

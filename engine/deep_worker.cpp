@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "engine/deep_orbit.h"
@@ -44,8 +45,10 @@ struct deep_job {
     const deep_kernels* kernels = nullptr;  // loops
     long orbit_bits = 64;                   // precision of the reference orbit
     deep_orbit orbit;
-    std::vector<double> col_re, row_im;         // offsets from the centre, double loop
-    std::vector<wide_real> col_wide, row_wide;  // the same, wide loop
+    std::vector<double> col_re, row_im;            // offsets from the centre, double loop
+    std::vector<wide_real> col_wide, row_wide;     // the same, wide loop
+    std::vector<double> untested, untested_short;  // double loop: deep_orbit::untested_bounds
+    bool blocks = true;                            // the double loop may take steps without the tests
     deep_tables tab;
     row_spread spread;  // the grid's rows, handed out and tracked
 
@@ -116,6 +119,8 @@ void deep_worker::set_kernels(const deep_kernels& kernels) { job->kernels = &ker
 
 void deep_worker::set_wide(bool on) { wide = on || wide; }
 
+void deep_worker::set_blocks(bool on) { job->blocks = on; }
+
 void deep_worker::set_exact_below(long exponent) { exact_below = exponent; }
 
 void deep_worker::post(unsigned wparam) {
@@ -135,14 +140,25 @@ int deep_worker::Run() {
         j.row_im.resize(sizey);
         for (unsigned c = 0; c < sizex; ++c) j.col_re[c] = j.col_wide[c].to_double();
         for (unsigned r = 0; r < sizey; ++r) j.row_im[r] = j.row_wide[r].to_double();
+        if (j.blocks) {
+            double re_max = 0, im_max = 0;
+            for (double v : j.col_re) re_max = std::max(re_max, std::fabs(v));
+            for (double v : j.row_im) im_max = std::max(im_max, std::fabs(v));
+            const double dc_max = std::hypot(re_max, im_max);
+            j.untested = j.orbit.untested_bounds(deep_tables::long_block, dc_max);
+            j.untested_short = j.orbit.untested_bounds(deep_tables::short_block, dc_max);
+        }
     }
     j.tab.z = j.orbit.table();
+    j.tab.z2 = j.orbit.doubled();
     j.tab.orbit = &j.orbit;
     j.tab.n = j.orbit.length();
     j.tab.col_re = j.col_re.data();
     j.tab.row_im = j.row_im.data();
     j.tab.col_wide = j.col_wide.data();
     j.tab.row_wide = j.row_wide.data();
+    j.tab.untested = j.untested.empty() ? nullptr : j.untested.data();
+    j.tab.untested_short = j.untested_short.empty() ? nullptr : j.untested_short.data();
 
     j.spread.start_helpers(threads, [shared = job] { shared->help(); });
     // This thread computes too.

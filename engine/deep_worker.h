@@ -45,6 +45,9 @@ class deep_worker : public worker_thread {
     // Test and benchmark seams, before Start: the set of pixel loops, and the wide loop at any depth.
     void set_kernels(const deep_kernels& kernels);
     void set_wide(bool on);
+    // Test and benchmark seam, before Start: whether the double loop may take blocks of steps without
+    // the tests where the orbit's bounds allow it (on by default; the counts are the same either way).
+    void set_blocks(bool on);
     // Test seam, before Start: in the wide loop, reference values below 2^exponent in magnitude take the
     // exact out-of-line step (by default those below 2^-400, too small for the loop's tests).
     void set_exact_below(long exponent);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/deep_kernels.h"
+#include "engine/deep_orbit.h"
 #include "engine/deep_rect.h"
 #include "engine/deep_worker.h"
 #include "tests/engine/test_sink.h"
@@ -190,8 +191,10 @@ TEST(DeepWorker, LimitsAreClampedToSixteenBits) {
 }
 
 // Whatever vector width or thread count computes them, and in the double and the wide loop alike, the
-// counts are the same bytes: on views where pixels rebase often (beside a minibrot, whose orbits return
-// near 0 while the reference's do not), where they escape soon, and with every wide step exact.
+// counts are the same bytes, and the same as the double loop's without its blocks of untested steps: on
+// views where pixels rebase often (beside a minibrot, whose orbits return near 0 while the reference's do
+// not), where they escape soon, in bands of orbits thousands of steps long, and with every wide step
+// exact.
 TEST(DeepWorker, SameBytesForEveryLoopSetAndThreadCount) {
     struct view {
         const char* name;
@@ -209,6 +212,9 @@ TEST(DeepWorker, SameBytesForEveryLoopSetAndThreadCount) {
          3000, true, false},
         {"near_i_1e-300", region_of("0", "1", "1e-300"), 1500, false, false},
         {"near_i_exact_steps", region_of("0", "1", "1e-60"), 600, true, true},
+        {"seahorse_bands",
+         region_of("-0.743643887037158704752191506114774", "0.131825904205311970493132056385139", "1e-29"),
+         6000, false, false},
     };
     const struct { unsigned sx, sy; } sizes[] = {{1, 1}, {9, 2}, {37, 23}};
     const std::vector<kernel_choice> sets = kernel_sets();
@@ -220,6 +226,7 @@ TEST(DeepWorker, SameBytesForEveryLoopSetAndThreadCount) {
                 deep_worker w(v.region, ref.data(), v.lim, size.sx, size.sy, nullptr, 1);
                 w.set_kernels(deep_kernels::scalar());
                 w.set_wide(v.wide);
+                w.set_blocks(false);
                 if (v.exact) w.set_exact_below(64);
                 run_to_end(w);
                 EXPECT_EQ(w.get_wide(), v.wide || std::string(v.name) == "near_i_1e-300") << v.name;
@@ -240,6 +247,66 @@ TEST(DeepWorker, SameBytesForEveryLoopSetAndThreadCount) {
                 }
             }
         }
+    }
+}
+
+// On larger views the blocks of untested steps still change no count: bands of long orbits in the
+// seahorse valley, and a view beside a minibrot where the orbits pass near 0.
+TEST(DeepWorker, UntestedBlocksChangeNoCount) {
+    struct view {
+        const char* name;
+        deep_rect region;
+        int lim;
+    };
+    const view views[] = {
+        {"valley_1e-30",
+         region_of("-0.7436438868607452771368117911931390583478",
+                   "0.1318259084167552235132055830002034123616", "1e-30"),
+         60000},
+        {"seahorse_1e-29",
+         region_of("-0.743643887037158704752191506114774", "0.131825904205311970493132056385139", "1e-29"),
+         20000},
+        {"beside_minibrot", region_of("-1.999999999784567529970312284146571281191144", "0", "1e-19"), 3000},
+    };
+    const unsigned sx = 120, sy = 90;
+    for (const view& v : views) {
+        std::vector<std::uint16_t> ref(sx * sy), got(sx * sy, 0xdead);
+        {
+            deep_worker w(v.region, ref.data(), v.lim, sx, sy, nullptr, 0);
+            w.set_blocks(false);
+            run_to_end(w);
+        }
+        deep_worker w(v.region, got.data(), v.lim, sx, sy, nullptr, 0);
+        run_to_end(w);
+        std::size_t differ = 0;
+        for (std::size_t i = 0; i < ref.size(); ++i) differ += got[i] != ref[i];
+        EXPECT_EQ(differ, 0u) << v.name;
+    }
+}
+
+// The bounds for untested blocks exist where the orbit keeps away from 0 and 2 and the pixels' dz is
+// small, grow with the room the orbit leaves, and are absent at the start (Z_0 = 0) and where a block
+// would reach the orbit's end.
+TEST(DeepWorker, UntestedBlockBounds) {
+    deep_orbit orbit;
+    orbit.compute(near_i().re, near_i().im, 160, 1500, false);
+    const unsigned n = orbit.length();
+    ASSERT_GT(n, 100u);
+    for (int block : {4, 16}) {
+        const std::vector<double> small = orbit.untested_bounds(block, 1e-33);
+        const std::vector<double> large = orbit.untested_bounds(block, 1e-12);
+        ASSERT_EQ(small.size(), 2 * (static_cast<std::size_t>(1500) + 2));
+        EXPECT_EQ(small[0], -1.0) << block;
+        unsigned some = 0;
+        for (unsigned m = 0; m < n; ++m) {
+            EXPECT_EQ(small[2 * m], small[2 * m + 1]);
+            if (small[2 * m] > 0) ++some;
+            EXPECT_LE(large[2 * m], small[2 * m]) << block << " " << m;
+            if (m + block > n) {
+                EXPECT_EQ(small[2 * m], -1.0) << block << " " << m;
+            }
+        }
+        EXPECT_GT(some, n / 2) << block;
     }
 }
 

@@ -20,6 +20,7 @@ struct deep_tables {
     // null for none
     const double* untested = nullptr;
     const double* untested_short = nullptr;
+    long long untested_last = 0;           // their last entry, 2 n: idle groups, whose index runs on, read it
     static constexpr int long_block = 16;  // steps
     static constexpr int short_block = 4;  // steps
 };

@@ -444,7 +444,8 @@ inline unsigned run(deep_feed& f) {
 #pragma GCC unroll 16
         for (int k = 0; k < K; ++k) {
             const vec uu = V::add(V::mul(wr[k], wr[k]), V::mul(wi[k], wi[k]));
-            over[k] = V::gt(uu, V::splat(bound[gidx[k]]));
+            const long long at = gidx[k] < f.tab.untested_last ? gidx[k] : f.tab.untested_last;
+            over[k] = V::gt(uu, V::splat(bound[at]));
         }
         mask either = over[0];
 #pragma GCC unroll 16

@@ -7,8 +7,12 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
                          const std::atomic<int>* stop, long tiny_below) {
     lim = std::max(lim, 1);
     table_.assign(2 * (static_cast<std::size_t>(lim) + 2), std::nan(""));
-    flags_.assign(static_cast<std::size_t>(lim) + 1, 0);
-    exact_.assign(static_cast<std::size_t>(lim) + 1, point{});
+    // room for the longest orbit, but only the values it reaches are written (an orbit that escapes
+    // early touches little memory)
+    flags_.clear();
+    exact_.clear();
+    flags_.reserve(static_cast<std::size_t>(lim) + 1);
+    exact_.reserve(static_cast<std::size_t>(lim) + 1);
 
     mp_real zr(bits), zi(bits), zr2(bits), zi2(bits), t(bits);
     // Z as hi + lo: hi the double nearest, lo the rest (exact at `bits` bits); parts below 2^-1000 go
@@ -19,6 +23,8 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
         lo = wide_real::of(t);
     };
     const auto keep = [&](unsigned m) {
+        exact_.emplace_back();
+        flags_.push_back(0);
         point& p = exact_[m];
         split(zr, p.hi_re, p.lo_re);
         split(zi, p.hi_im, p.lo_im);
@@ -63,7 +69,7 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
 // computed |Z + dz|^2 stays above the computed |dz|^2 (no rebase), and while |Z| + |dz| <= 1.999 it stays
 // below the escape test's 4 - 2^-38.
 std::vector<double> deep_orbit::untested_bounds(int block, double dc_max) const {
-    std::vector<double> bound(table_.size(), -1.0);
+    std::vector<double> bound(2 * (static_cast<std::size_t>(n_) + 1), -1.0);
     block = std::clamp(block, 1, 64);
     const double dc = dc_max * (1 + 0x1p-30);
     const double* z = table_.data();

@@ -39,10 +39,10 @@ class deep_orbit {
     wide_real re_at(std::uint64_t m) const { return wide_real::of(exact_[m].hi_re) + exact_[m].lo_re; }
     wide_real im_at(std::uint64_t m) const { return wide_real::of(exact_[m].hi_im) + exact_[m].lo_im; }
 
-    // For the double loop's blocks of `block` steps without the tests (at most 64): entries 2m and
-    // 2m + 1 (the layout of table()) hold the largest |dz|^2 at orbit index m from which `block` steps,
-    // with every |dc| at most `dc_max`, can neither escape nor ask for a rebase, or -1 where some can
-    // (Z near 0 or 2, the end of the orbit). Computed from the doubles of table().
+    // For the double loop's blocks of `block` steps without the tests (at most 64): 2 (length() + 1)
+    // entries, of which 2m and 2m + 1 (the layout of table()) hold the largest |dz|^2 at orbit index m from
+    // which `block` steps, with every |dc| at most `dc_max`, can neither escape nor ask for a rebase, or -1
+    // where some can (Z near 0 or 2, the end of the orbit). Computed from the doubles of table().
     std::vector<double> untested_bounds(int block, double dc_max) const;
 
     // Sentinel real part at special indices.

@@ -159,6 +159,7 @@ int deep_worker::Run() {
     j.tab.row_wide = j.row_wide.data();
     j.tab.untested = j.untested.empty() ? nullptr : j.untested.data();
     j.tab.untested_short = j.untested_short.empty() ? nullptr : j.untested_short.data();
+    j.tab.untested_last = 2 * static_cast<long long>(j.orbit.length());
 
     j.spread.start_helpers(threads, [shared = job] { shared->help(); });
     // This thread computes too.

@@ -295,7 +295,8 @@ TEST(DeepWorker, UntestedBlockBounds) {
     for (int block : {4, 16}) {
         const std::vector<double> small = orbit.untested_bounds(block, 1e-33);
         const std::vector<double> large = orbit.untested_bounds(block, 1e-12);
-        ASSERT_EQ(small.size(), 2 * (static_cast<std::size_t>(1500) + 2));
+        ASSERT_EQ(small.size(), 2 * (static_cast<std::size_t>(n) + 1));
+        EXPECT_EQ(small[2 * n], -1.0) << block;
         EXPECT_EQ(small[0], -1.0) << block;
         unsigned some = 0;
         for (unsigned m = 0; m < n; ++m) {

@@ -6,6 +6,8 @@ add_executable(cli_tests
   cli/export_test.cpp
   cli/failure_test.cpp
   cli/deep_test.cpp
+  engine/deep_reference.h
+  engine/deep_reference.cpp
 )
 target_link_libraries(cli_tests PRIVATE zz_logic GTest::gtest_main)
 target_compile_definitions(cli_tests PRIVATE ZZ_CLI_PATH="$<TARGET_FILE:zizadoviva-cli>")

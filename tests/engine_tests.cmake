@@ -6,6 +6,8 @@ add_executable(engine_tests
   engine/deep_accuracy_test.cpp
   engine/deep_rect_test.cpp
   engine/deep_worker_test.cpp
+  engine/deep_reference.h
+  engine/deep_reference.cpp
 )
 target_include_directories(engine_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(engine_tests PRIVATE zz_engine GTest::gtest_main)

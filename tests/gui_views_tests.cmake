@@ -11,6 +11,8 @@ add_executable(views_tests
   gui/views_effects_test.cpp
   gui/views_settings_test.cpp
   gui/views_deep_test.cpp
+  engine/deep_reference.h
+  engine/deep_reference.cpp
 )
 target_link_libraries(views_tests PRIVATE zz_gui Qt6::Test GTest::gtest)
 zz_add_gtests(views_tests gui ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -25,6 +25,7 @@
 #include "palette/make_pal.h"
 #include "palette/pal_contents.h"
 #include "tests/cli/cli_runner.h"
+#include "tests/engine/deep_reference.h"
 #include "tests/files/png_read.h"
 #include "tests/files/temp_dir.h"
 
@@ -35,17 +36,6 @@ void expect_same_region(const deep_rect& a, const deep_rect& b) {
     EXPECT_EQ(a.im.to_decimal(), b.im.to_decimal());
     EXPECT_EQ(a.width.to_decimal(), b.width.to_decimal());
     EXPECT_EQ(a.height.to_decimal(), b.height.to_decimal());
-}
-
-// The counts of the deep worker for the region at the base size, computed here.
-std::vector<std::uint16_t> counts_of(const deep_rect& region, int size, int lim) {
-    unsigned sx = 0, sy = 0;
-    EXPECT_TRUE(deep_grid_size(region, size, sx, sy));
-    std::vector<std::uint16_t> counts(static_cast<std::size_t>(sx) * sy);
-    deep_worker w(region, counts.data(), lim, sx, sy, nullptr);
-    w.Start();
-    w.wait_finished();
-    return counts;
 }
 
 std::vector<std::uint16_t> image_counts(const show_obj& show) {
@@ -105,7 +95,7 @@ TEST(cli_deep, centre_and_width_name_the_region_exactly_at_any_depth) {
         expect_same_region(v.region, r.want);
         EXPECT_EQ(v.show->get_lim(), r.lim);
         EXPECT_EQ(v.show->get_basesize(), r.size);
-        EXPECT_EQ(image_counts(*v.show), counts_of(r.want, r.size, r.lim));
+        EXPECT_EQ(image_counts(*v.show), deep_reference::deep_counts(r.want, r.size, r.lim));
     }
     // every digit of the long centre is kept
     deep_view_data v;
@@ -143,7 +133,7 @@ TEST(cli_deep, from_either_file_continues_the_zoom_exactly) {
     deep_rect want;
     first.region.get_new_md(TRect{17, 9, 20, 12}, want, 30, 30);
     expect_same_region(next.region, want);
-    EXPECT_EQ(image_counts(*next.show), counts_of(want, 25, 800));
+    EXPECT_EQ(image_counts(*next.show), deep_reference::deep_counts(want, 25, 800));
 
     // from a shallow deep view, a selection above the limit makes an ordinary view of the region rounded
     const std::string shallow = dir.file("shallow.dvw");

@@ -16,6 +16,11 @@
 #include "engine/mandelbro.h"
 #include "engine/mp_real.h"
 #include "engine/show_obj.h"
+#include "tests/engine/deep_reference.h"
+
+using deep_reference::brute_count;
+using deep_reference::deep_counts;
+using deep_reference::pixel_at;
 
 namespace {
 
@@ -100,36 +105,6 @@ mp_complex newton(bool misiurewicz, int k, const mp_complex& guess, long bits) {
     return c;
 }
 
-// The escape-time loop at `bits` bits: tests |z|^2 >= 4 before each step, stops at lim.
-int brute_count(const mp_real& cr, const mp_real& ci, int lim, long bits) {
-    mp_real zr(bits), zi(bits), x2(bits), y2(bits), t(bits);
-    int n = 0;
-    for (;;) {
-        mpfr_sqr(x2.get(), zr.get(), MPFR_RNDN);
-        mpfr_sqr(y2.get(), zi.get(), MPFR_RNDN);
-        mpfr_add(t.get(), x2.get(), y2.get(), MPFR_RNDN);
-        if (mpfr_cmp_ui(t.get(), 4) >= 0) break;
-        mpfr_mul(t.get(), zr.get(), zi.get(), MPFR_RNDN);
-        mpfr_mul_2ui(t.get(), t.get(), 1, MPFR_RNDN);
-        mpfr_add(zi.get(), t.get(), ci.get(), MPFR_RNDN);
-        mpfr_sub(t.get(), x2.get(), y2.get(), MPFR_RNDN);
-        mpfr_add(zr.get(), t.get(), cr.get(), MPFR_RNDN);
-        if (++n == lim) break;
-    }
-    return n;
-}
-
-// The plane position of pixel i of n along an extent around a centre, nudged by `nudge` pixels.
-mp_real pixel_at(const mp_real& centre, const mp_real& ext, unsigned i, unsigned n, double nudge, long bits) {
-    mp_real off(bits), p(bits);
-    mpfr_mul_si(off.get(), ext.get(), 2 * static_cast<long>(i) - static_cast<long>(n), MPFR_RNDN);
-    mpfr_div_ui(off.get(), off.get(), 2ul * n, MPFR_RNDN);
-    mpfr_add(p.get(), centre.get(), off.get(), MPFR_RNDN);
-    mpfr_mul_d(off.get(), ext.get(), nudge / n, MPFR_RNDN);
-    mpfr_add(p.get(), p.get(), off.get(), MPFR_RNDN);
-    return p;
-}
-
 // Runs f(i) for i in 0..n-1 on every core.
 template <class F>
 void in_parallel(unsigned n, const F& f) {
@@ -140,18 +115,6 @@ void in_parallel(unsigned n, const F& f) {
             for (unsigned i = t; i < n; i += threads) f(i);
         });
     for (std::thread& th : pool) th.join();
-}
-
-std::vector<std::uint16_t> deep_counts(const deep_rect& region, int size, int lim, unsigned& sx, unsigned& sy,
-                                       bool force_wide, bool all_exact) {
-    EXPECT_TRUE(deep_grid_size(region, size, sx, sy));
-    std::vector<std::uint16_t> counts(static_cast<std::size_t>(sx) * sy);
-    deep_worker w(region, counts.data(), lim, sx, sy, nullptr);
-    w.set_wide(force_wide || all_exact);
-    if (all_exact) w.set_exact_below(64);
-    w.Start();
-    w.wait_finished();
-    return counts;
 }
 
 enum class point_kind { exact, misiurewicz, antenna_nucleus };
@@ -267,10 +230,9 @@ TEST_P(DeepAgainstBruteForce, CountsMatch) {
 
     std::vector<int> truth(deep.size());
     in_parallel(sy, [&](unsigned r) {
-        const mp_real ci = pixel_at(region.im, region.height, r, sy, 0, bits);
+        const mp_real ci = pixel_at(region.im, region.height, r, sy, bits);
         for (unsigned j = 0; j < sx; ++j)
-            truth[r * sx + j] =
-                brute_count(pixel_at(region.re, region.width, j, sx, 0, bits), ci, dc.lim, bits);
+            truth[r * sx + j] = brute_count(pixel_at(region.re, region.width, j, sx, bits), ci, dc.lim, bits);
     });
 
     // A pixel whose count changes within a millionth of a pixel sits on an escape boundary: there the
@@ -282,11 +244,11 @@ TEST_P(DeepAgainstBruteForce, CountsMatch) {
     in_parallel(static_cast<unsigned>(differ.size()), [&](unsigned i) {
         const unsigned r = static_cast<unsigned>(differ[i] / sx), j = static_cast<unsigned>(differ[i] % sx);
         for (const double nudge : {1e-6, -1e-6}) {
-            const mp_real ci = pixel_at(region.im, region.height, r, sy, nudge, bits);
-            const mp_real cr = pixel_at(region.re, region.width, j, sx, nudge, bits);
-            if (brute_count(cr, pixel_at(region.im, region.height, r, sy, 0, bits), dc.lim, bits) !=
+            const mp_real ci = pixel_at(region.im, region.height, r, sy, bits, nudge);
+            const mp_real cr = pixel_at(region.re, region.width, j, sx, bits, nudge);
+            if (brute_count(cr, pixel_at(region.im, region.height, r, sy, bits), dc.lim, bits) !=
                     truth[differ[i]] ||
-                brute_count(pixel_at(region.re, region.width, j, sx, 0, bits), ci, dc.lim, bits) !=
+                brute_count(pixel_at(region.re, region.width, j, sx, bits), ci, dc.lim, bits) !=
                     truth[differ[i]])
                 on_edge[i] = 1;
         }
@@ -399,8 +361,8 @@ TEST_P(DeepAgainstExtended, DifferOnlyWhereExtendedIsWrong) {
     std::vector<int> truth(differ.size());
     in_parallel(static_cast<unsigned>(differ.size()), [&](unsigned i) {
         const unsigned r = static_cast<unsigned>(differ[i] / sx), j = static_cast<unsigned>(differ[i] % sx);
-        truth[i] = brute_count(pixel_at(region.re, region.width, j, sx, 0, bits),
-                               pixel_at(region.im, region.height, r, sy, 0, bits), ec.lim, bits);
+        truth[i] = brute_count(pixel_at(region.re, region.width, j, sx, bits),
+                               pixel_at(region.im, region.height, r, sy, bits), ec.lim, bits);
     });
     std::size_t deep_right = 0, ext_right = 0;
     for (std::size_t i = 0; i < differ.size(); ++i) {

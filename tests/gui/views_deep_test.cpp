@@ -11,8 +11,13 @@
 #include "engine/deep_worker.h"
 #include "engine/mandelbro.h"
 #include "engine/mp_real.h"
+#include "tests/engine/deep_reference.h"
 #include "tests/gui/views_fixture.h"
 #include "views/command_ids.h"
+
+using deep_reference::brute_count;
+using deep_reference::deep_counts;
+using deep_reference::pixel_at;
 
 namespace {
 
@@ -27,49 +32,10 @@ deep_rect typed(const char* re, const char* im, const char* width) {
     return r;
 }
 
-// The deep worker's counts for the region at the base size, computed here.
-std::vector<std::uint16_t> deep_counts(const deep_rect& region, int basesize, int lim) {
-    unsigned sx = 0, sy = 0;
-    EXPECT_TRUE(deep_grid_size(region, basesize, sx, sy));
-    std::vector<std::uint16_t> counts(static_cast<std::size_t>(sx) * sy);
-    deep_worker w(region, counts.data(), lim, sx, sy, nullptr);
-    w.Start();
-    w.wait_finished();
-    return counts;
-}
-
 std::vector<std::uint16_t> counts_of(const TMandMDIChild* v) {
     const std::uint16_t* c = v->show->get_count();
     return std::vector<std::uint16_t>(
         c, c + static_cast<std::size_t>(v->show->get_sizex()) * v->show->get_sizey());
-}
-
-// The escape-time loop at `bits` bits, as the workers count: |z|^2 >= 4 tested before each step, lim at most.
-int brute_count(const mp_real& cr, const mp_real& ci, int lim, long bits) {
-    mp_real zr(bits), zi(bits), x2(bits), y2(bits), t(bits);
-    int n = 0;
-    for (;;) {
-        mpfr_sqr(x2.get(), zr.get(), MPFR_RNDN);
-        mpfr_sqr(y2.get(), zi.get(), MPFR_RNDN);
-        mpfr_add(t.get(), x2.get(), y2.get(), MPFR_RNDN);
-        if (mpfr_cmp_ui(t.get(), 4) >= 0) break;
-        mpfr_mul(t.get(), zr.get(), zi.get(), MPFR_RNDN);
-        mpfr_mul_2ui(t.get(), t.get(), 1, MPFR_RNDN);
-        mpfr_add(zi.get(), t.get(), ci.get(), MPFR_RNDN);
-        mpfr_sub(t.get(), x2.get(), y2.get(), MPFR_RNDN);
-        mpfr_add(zr.get(), t.get(), cr.get(), MPFR_RNDN);
-        if (++n == lim) break;
-    }
-    return n;
-}
-
-// Column (or row, from the bottom) i of n of a region: centre - extent / 2 + i * extent / n.
-mp_real pixel_at(const mp_real& centre, const mp_real& extent, unsigned i, unsigned n, long bits) {
-    mp_real off(bits), p(bits);
-    mpfr_mul_si(off.get(), extent.get(), 2 * static_cast<long>(i) - static_cast<long>(n), MPFR_RNDN);
-    mpfr_div_ui(off.get(), off.get(), 2ul * n, MPFR_RNDN);
-    mpfr_add(p.get(), centre.get(), off.get(), MPFR_RNDN);
-    return p;
 }
 
 // The share of neighbouring row pairs and column pairs of an image that are identical. A picture whose

@@ -25,33 +25,11 @@ const deep_rect& near_i() {
     return r;
 }
 
-std::vector<unsigned> progress_for(unsigned rows, unsigned up_to_row) {
-    std::vector<unsigned> v;
-    for (unsigned r = 0; r < rows && r <= up_to_row; r += 5) v.push_back(r * 100 / rows + 2);
-    return v;
-}
-
-std::vector<unsigned> with_end(std::vector<unsigned> v, unsigned end) {
-    v.push_back(end);
-    return v;
-}
-
 void run_to_end(deep_worker& w) {
     w.Start();
     w.wait_finished();
     ASSERT_TRUE(w.finished());
 }
-
-// Writes `value` into the worker's stop right after its check at progress row `row`.
-struct stop_after_check {
-    std::atomic<int>* stop;
-    unsigned row;
-    int value;
-    static void hook(void* ctx, unsigned r) {
-        auto* self = static_cast<stop_after_check*>(ctx);
-        if (r == self->row) self->stop->store(self->value);
-    }
-};
 
 struct kernel_choice {
     const char* name;

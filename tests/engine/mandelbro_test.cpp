@@ -14,18 +14,6 @@
 
 namespace {
 
-// The progress messages the sequential loop sends for `rows` rows: one per fifth row from row 0.
-std::vector<unsigned> progress_for(unsigned rows, unsigned up_to_row) {
-    std::vector<unsigned> v;
-    for (unsigned r = 0; r < rows && r <= up_to_row; r += 5) v.push_back(r * 100 / rows + 2);
-    return v;
-}
-
-std::vector<unsigned> with_end(std::vector<unsigned> v, unsigned end) {
-    v.push_back(end);
-    return v;
-}
-
 // A whole-plane job of `size` x `size` at the given limit.
 struct plane_job {
     explicit plane_job(int lim = 500, int size = 500) : grid(lim, size, 0, 0) {
@@ -48,18 +36,6 @@ void run_to_end(mandelbro& w) {
     w.wait_finished();
     ASSERT_TRUE(w.finished());
 }
-
-// Writes `value` into the worker's stop right after its check at progress row `row`, so that the next
-// check is the first to see it.
-struct stop_after_check {
-    std::atomic<int>* stop;
-    unsigned row;
-    int value;
-    static void hook(void* ctx, unsigned r) {
-        auto* self = static_cast<stop_after_check*>(ctx);
-        if (r == self->row) self->stop->store(self->value);
-    }
-};
 
 class WorkerThreads : public ::testing::TestWithParam<unsigned> {};
 

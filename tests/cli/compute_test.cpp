@@ -256,8 +256,7 @@ TEST(cli_compute, ctrl_c_cancels_and_writes_nothing) {
         {"compute", "--lim", "65535", "--size", "3000", "--precision", "extended", "-o", out}, err_fd);
     ASSERT_GT(pid, 0);
     // the temporary output appears once the job is about to run
-    for (int i = 0; i < 2000 && dir.entries().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(dir.wait_for_entries(1));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGINT);
     const cli_result r = finish_cli(pid, err_fd);

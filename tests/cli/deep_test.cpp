@@ -273,9 +273,7 @@ TEST(cli_deep, ctrl_c_cancels_a_deep_job_and_writes_nothing) {
                                  "--lim", "65535", "-o", dir.file("big.dvw")},
                                 err_fd);
     ASSERT_GT(pid, 0);
-    for (int i = 0; i < 2000 && dir.entries().empty(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_FALSE(dir.entries().empty());
+    ASSERT_TRUE(dir.wait_for_entries(1));  // the temporary output
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::kill(pid, SIGINT);
     const cli_result r = finish_cli(pid, err_fd);

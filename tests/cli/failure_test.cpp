@@ -33,15 +33,6 @@ void expect_one_line(const cli_result& r) {
     EXPECT_EQ(r.errors.rfind("zizadoviva-cli: ", 0), 0u) << r.errors;
 }
 
-// Waits until the folder holds `count` entries; false after 20 s.
-bool wait_entries(const temp_dir& dir, std::size_t count) {
-    for (int i = 0; i < 4000; ++i) {
-        if (dir.entries().size() == count) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
-
 const std::vector<std::string> long_job = {"compute", "--lim",       "65535",   "--size",
                                            "3000",    "--precision", "extended"};
 
@@ -125,7 +116,7 @@ TEST(cli_limits, signals_during_a_job_leave_no_temporary_file) {
         int err_fd = -1;
         const pid_t pid = spawn_cli(with(long_job, {"-o", dir.file("big.viw")}), err_fd);
         ASSERT_GT(pid, 0);
-        ASSERT_TRUE(wait_entries(dir, 1));  // the temporary output
+        ASSERT_TRUE(dir.wait_for_entries(1));  // the temporary output
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::kill(pid, sig);
         const cli_result r = finish_cli(pid, err_fd);
@@ -140,7 +131,7 @@ TEST(cli_limits, signals_during_a_job_leave_no_temporary_file) {
     const pid_t pid =
         spawn_cli({"export", in, "--quarter", "--height3d", "2", "-o", dir.file("q.bmp")}, err_fd);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_entries(dir, 2));
+    ASSERT_TRUE(dir.wait_for_entries(2));
     ::kill(pid, SIGTERM);
     const cli_result r = finish_cli(pid, err_fd);
     EXPECT_EQ(r.status, 128 + SIGTERM) << r.errors;
@@ -155,7 +146,7 @@ TEST(cli_limits, next_save_removes_what_a_killed_job_left) {
     int err_fd = -1;
     const pid_t pid = spawn_cli(with(long_job, {"-o", out}), err_fd);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_entries(dir, 1));
+    ASSERT_TRUE(dir.wait_for_entries(1));
     ::kill(pid, SIGKILL);
     EXPECT_EQ(finish_cli(pid, err_fd).status, 128 + SIGKILL);
     const std::vector<std::string> left = dir.entries();

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <stdlib.h>
@@ -31,6 +34,16 @@ class temp_dir {
         std::vector<std::string> names;
         for (const auto& e : std::filesystem::directory_iterator(path_)) names.push_back(e.path().filename());
         return names;
+    }
+
+    // Waits up to 20 s until the folder holds `count` entries (a program under test writing into it);
+    // false when it never does.
+    bool wait_for_entries(std::size_t count) const {
+        for (int i = 0; i < 4000; ++i) {
+            if (entries().size() == count) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
     }
 
   private:

@@ -53,6 +53,17 @@ struct job_trace {
     std::atomic<unsigned> points{0};    // progress points passed, one per five rows
     std::atomic<unsigned> last_row{0};  // the row of the last one
     int ends = 0;                       // end messages (finished or cancelled) handled
+
+    // After the manager that ran a job of `rows` rows was destroyed: the worker stopped early (fewer
+    // than half the rows reached), no end message was handled, and nothing moves any more.
+    void expect_stopped_early(unsigned rows) const {
+        EXPECT_EQ(ends, 0);
+        const unsigned seen = points.load();
+        EXPECT_LT(last_row.load(), rows / 2);
+        EXPECT_LT(seen * 5, rows / 2);
+        QThread::msleep(20);
+        EXPECT_EQ(points.load(), seen);  // the worker is gone
+    }
 };
 
 // A view manager that records its jobs in a job_trace (UI thread).

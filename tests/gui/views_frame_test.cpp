@@ -125,12 +125,7 @@ TEST_F(frame_enabling, ClosingTheFrameDuringAJobEndsItSilently) {
     frame = nullptr;
     QApplication::processEvents();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(trace.ends, 0);
-    const unsigned points = trace.points.load();
-    EXPECT_LT(trace.last_row.load(), rows / 2);
-    EXPECT_LT(points * 5, rows / 2);
-    QThread::msleep(20);
-    EXPECT_EQ(trace.points.load(), points);  // the worker is gone
+    trace.expect_stopped_early(rows);
 }
 
 }  // namespace

@@ -215,12 +215,7 @@ TEST(views_shutdown, ClosingTheClientDuringAJobStopsTheWorkerSilently) {
     delete client;
     QApplication::processEvents();  // nothing of the job is left in the queue
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(trace.ends, 0);
-    const unsigned points = trace.points.load();
-    EXPECT_LT(trace.last_row.load(), rows / 2);
-    EXPECT_LT(points * 5, rows / 2);
-    QThread::msleep(20);
-    EXPECT_EQ(trace.points.load(), points);  // the worker is gone
+    trace.expect_stopped_early(rows);
     message_box::set_hook(old);
 }
 

@@ -214,7 +214,7 @@ int run(const compute_args& args) {
     } else if (!args.from.empty()) {
         int v[4];
         for (int i = 0; i < 4; ++i) v[i] = parse_pixel("--sel", args.sel[static_cast<std::size_t>(i)]);
-        const view_input view = read_view_input(args.from);
+        const any_view view = read_view_input(args.from);
         TRect sel;
         sel.left = std::min(v[0], v[2]);
         sel.right = std::max(v[0], v[2]);

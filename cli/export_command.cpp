@@ -43,7 +43,7 @@ int run_export(const export_options& opt) {
         if (r == pal_file_result::invalid) throw cli_error::invalid(opt.palette, "palette file");
         if (r != pal_file_result::ok) throw cli_error::cannot_open(opt.palette);
     }
-    const view_input view = read_view_input(opt.input);
+    const any_view view = read_view_input(opt.input);
     const show_obj& grid = view.grid();
 
     // The picture's size is known before it is drawn: refuse what cannot be drawn or written first.

@@ -1,14 +1,10 @@
 #include "cli/view_input.h"
 
-#include <cctype>
-
 #include "cli/cli_error.h"
 
-view_input read_view_input(const std::string& path) {
-    view_input in;
-    in.is_deep = has_deep_view_magic(path);
-    const view_file_result r = in.is_deep ? read_deep_view(path, in.deep) : read_view_file(path, in.flat);
-    switch (r) {
+any_view read_view_input(const std::string& path) {
+    any_view in;
+    switch (read_any_view(path, in)) {
         case view_file_result::ok:
             return in;
         case view_file_result::invalid_format:
@@ -20,13 +16,4 @@ view_input read_view_input(const std::string& path) {
             break;
     }
     throw cli_error::cannot_open(path);
-}
-
-bool has_extension(const std::string& path, const std::string& ext) {
-    if (path.size() < ext.size()) return false;
-    for (std::size_t i = 0; i < ext.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(path[path.size() - ext.size() + i])) !=
-            std::tolower(static_cast<unsigned char>(ext[i])))
-            return false;
-    return true;
 }

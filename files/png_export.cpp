@@ -10,6 +10,7 @@
 
 #include <png.h>
 
+#include "files/any_view_file.h"
 #include "files/bmp_export.h"
 #include "files/save_file.h"
 
@@ -76,13 +77,7 @@ bool write_png(save_file& file, const dib8& image, const pal_entry* palette, std
 
 }  // namespace
 
-bool is_png_name(const std::string& path) {
-    if (path.size() < 4) return false;
-    const std::string tail = path.substr(path.size() - 4);
-    return tail[0] == '.' && std::tolower(static_cast<unsigned char>(tail[1])) == 'p' &&
-           std::tolower(static_cast<unsigned char>(tail[2])) == 'n' &&
-           std::tolower(static_cast<unsigned char>(tail[3])) == 'g';
-}
+bool is_png_name(const std::string& path) { return has_extension(path, ".png"); }
 
 std::string exact_text(long double v) {
     char buf[64];

@@ -5,6 +5,7 @@
 
 #include "effects/make3d.h"
 #include "effects/pal_anim.h"
+#include "files/any_view_file.h"
 #include "files/deep_view_file.h"
 #include "files/file_messages.h"
 #include "files/getfile_n.h"
@@ -160,35 +161,28 @@ bool TMandMDIChild::ioview(bool save) {
     // A deep view is saved as a deep view file; the load dialog offers both kinds, and the file's first
     // bytes tell them apart.
     if (!getfile_n(save, save && deep ? 3 : 2, GetHandle())) return false;
-    view_file_result r;
-    view_file_data loaded;
-    deep_view_data loaded_deep;
-    const bool deep_file = !save && has_deep_view_magic(szName);
-    if (save) {
-        r = deep ? write_deep_view(szName, *show, *deep) : write_view_file(szName, *show, rect);
-    } else if (deep_file) {
-        r = read_deep_view(szName, loaded_deep);
-    } else {
-        r = read_view_file(szName, loaded);
-    }
+    any_view loaded;
+    const view_file_result r =
+        save ? (deep ? write_deep_view(szName, *show, *deep) : write_view_file(szName, *show, rect))
+             : read_any_view(szName, loaded);
     if (r != view_file_result::ok) {
         message_box::show(GetHandle(), view_file_message(r), file_error_caption,
                           message_box::icon::exclamation);
         return false;
     }
     if (save) return true;
-    if (deep_file) {
-        sizex = static_cast<int>(loaded_deep.show->get_sizex());
-        sizey = static_cast<int>(loaded_deep.show->get_sizey());
-        rect = loaded_deep.region.to_md_rect();
-        deep = std::move(loaded_deep.region);
-        show = std::move(loaded_deep.show);
+    if (loaded.is_deep) {
+        sizex = static_cast<int>(loaded.deep.show->get_sizex());
+        sizey = static_cast<int>(loaded.deep.show->get_sizey());
+        rect = loaded.deep.region.to_md_rect();
+        deep = std::move(loaded.deep.region);
+        show = std::move(loaded.deep.show);
     } else {
-        sizex = static_cast<int>(loaded.sizex);
-        sizey = static_cast<int>(loaded.sizey);
-        rect = loaded.rect;
+        sizex = static_cast<int>(loaded.flat.sizex);
+        sizey = static_cast<int>(loaded.flat.sizey);
+        rect = loaded.flat.rect;
         deep.reset();
-        show = std::move(loaded.show);
+        show = std::move(loaded.flat.show);
     }
     precision.reset();
     get_map(false);

@@ -54,9 +54,6 @@ struct compute_args {
     std::string out;
 };
 
-// Error of the command: one line on stderr, exit status 2, no output file.
-using compute_error = cli_error;
-
 // Longest number --center and --width take, in characters.
 constexpr std::size_t max_number_chars = 100000;
 
@@ -67,8 +64,8 @@ long double parse_real(const std::string& name, const std::string& text) {
                               ? 0.0L
                               : std::strtold(text.c_str(), &end);
     if (end == nullptr || end == text.c_str() || *end != '\0')
-        throw compute_error{name + ": " + in_quotes(text) + " is not a number"};
-    if (!std::isfinite(v)) throw compute_error{name + ": " + in_quotes(text) + " is not a finite number"};
+        throw cli_error{name + ": " + in_quotes(text) + " is not a number"};
+    if (!std::isfinite(v)) throw cli_error{name + ": " + in_quotes(text) + " is not a finite number"};
     return v;
 }
 
@@ -79,11 +76,11 @@ int parse_pixel(const std::string& name, const std::string& text) {
                        ? 0
                        : std::strtol(text.c_str(), &end, 10);
     if (end == nullptr || end == text.c_str() || *end != '\0')
-        throw compute_error{name + ": " + in_quotes(text) + " is not a whole number"};
+        throw cli_error{name + ": " + in_quotes(text) + " is not a whole number"};
     // far beyond any image, and small enough that widths cannot overflow
     constexpr long max_pixel = 1L << 28;
     if (errno == ERANGE || v < -max_pixel || v > max_pixel)
-        throw compute_error{name + ": " + in_quotes(text) + " is out of range"};
+        throw cli_error{name + ": " + in_quotes(text) + " is out of range"};
     return static_cast<int>(v);
 }
 
@@ -97,16 +94,16 @@ working_precision precision_from_name(const std::string& name) {
 void check_region(const Md_Rect& r, const char* what) {
     if (!std::isfinite(r.left) || !std::isfinite(r.top) || !std::isfinite(r.right) ||
         !std::isfinite(r.bottom))
-        throw compute_error{std::string(what) + " has a value that is not finite"};
-    if (!(r.left < r.right)) throw compute_error{std::string(what) + ": LEFT must be less than RIGHT"};
-    if (!(r.top < r.bottom)) throw compute_error{std::string(what) + ": TOP must be less than BOTTOM"};
+        throw cli_error{std::string(what) + " has a value that is not finite"};
+    if (!(r.left < r.right)) throw cli_error{std::string(what) + ": LEFT must be less than RIGHT"};
+    if (!(r.top < r.bottom)) throw cli_error{std::string(what) + ": TOP must be less than BOTTOM"};
 }
 
 // The image the grid would make of the region must be at least one pixel each way; a region that
 // extended precision cannot tell apart from a line, or one far too elongated, makes none.
 void check_image(const Md_Rect& region, int size) {
     if (!grid_fits(region, size))
-        throw compute_error{
+        throw cli_error{
             "the region makes no image at this size (too small for extended precision, or too "
             "elongated)"};
 }
@@ -182,18 +179,16 @@ deep_rect centre_region(const compute_args& args) {
     for (int i = 0; i < 3; ++i) {
         mp_real v;
         if (texts[i]->size() > max_number_chars)
-            throw compute_error{std::string(names[i]) + ": the number has more than " +
-                                std::to_string(max_number_chars) + " characters"};
+            throw cli_error{std::string(names[i]) + ": the number has more than " +
+                            std::to_string(max_number_chars) + " characters"};
         if (!mp_real::parse_exact(*texts[i], v))
-            throw compute_error{std::string(names[i]) + ": " + in_quotes(*texts[i]) +
-                                " is not a finite number"};
+            throw cli_error{std::string(names[i]) + ": " + in_quotes(*texts[i]) + " is not a finite number"};
         if (i == 2 && v.sign() <= 0)
-            throw compute_error{"--width: " + in_quotes(*texts[i]) + " must be above zero"};
+            throw cli_error{"--width: " + in_quotes(*texts[i]) + " must be above zero"};
     }
     deep_rect r;
-    deep_rect::from_text(args.center[0], args.center[1], args.width, args.width, r);
-    if (!r.valid())
-        throw compute_error{
+    if (!deep_rect::from_text(args.center[0], args.center[1], args.width, args.width, r) || !r.valid())
+        throw cli_error{
             "--center, --width: a deep region is from 2^-32768 (about 1e-9864) to 2^64 wide, and each part "
             "of "
             "its centre 0 or from 2^-33024 to 2^64 in magnitude"};
@@ -221,9 +216,9 @@ int run(const compute_args& args) {
         sel.top = std::min(v[1], v[3]);
         sel.bottom = std::max(v[1], v[3]);
         if (sel.right - sel.left < 3 || sel.bottom - sel.top < 3)
-            throw compute_error{"--sel: the selection is " + std::to_string(sel.right - sel.left) + " x " +
-                                std::to_string(sel.bottom - sel.top) +
-                                " pixels; it must be at least 3 pixels wide and high"};
+            throw cli_error{"--sel: the selection is " + std::to_string(sel.right - sel.left) + " x " +
+                            std::to_string(sel.bottom - sel.top) +
+                            " pixels; it must be at least 3 pixels wide and high"};
         const int sx = static_cast<int>(view.grid().get_sizex()),
                   sy = static_cast<int>(view.grid().get_sizey());
         // the selection's region exactly, and as the ordinary worker takes it
@@ -259,21 +254,21 @@ int run(const compute_args& args) {
     unsigned deep_x = 0, deep_y = 0;  // the deep grid's image size
     if (deep) {
         if (!deep_grid_size(*deep, args.size, deep_x, deep_y))
-            throw compute_error{"the region makes no image at this size (too elongated, or too deep)"};
+            throw cli_error{"the region makes no image at this size (too elongated, or too deep)"};
     } else {
         if (!(region.left < region.right) || !(region.top < region.bottom) || !std::isfinite(region.left) ||
             !std::isfinite(region.right) || !std::isfinite(region.top) || !std::isfinite(region.bottom))
-            throw compute_error{"--sel: the selected region is too small to compute in extended precision"};
+            throw cli_error{"--sel: the selected region is too small to compute in extended precision"};
         check_image(region, args.size);
     }
     // The output's format follows the job; a name that says the other one is refused before any work.
     if (deep && has_extension(args.out, ".viw"))
-        throw compute_error{"-o: " + in_quotes(args.out) +
-                            " names a view file (.viw), but this region makes a deep view: name it OUT.dvw"};
+        throw cli_error{"-o: " + in_quotes(args.out) +
+                        " names a view file (.viw), but this region makes a deep view: name it OUT.dvw"};
     if (!deep && has_extension(args.out, ".dvw"))
-        throw compute_error{"-o: " + in_quotes(args.out) +
-                            " names a deep view file (.dvw), but this region makes an ordinary view: name it "
-                            "OUT.viw, or add --precision deep"};
+        throw cli_error{"-o: " + in_quotes(args.out) +
+                        " names a deep view file (.dvw), but this region makes an ordinary view: name it "
+                        "OUT.viw, or add --precision deep"};
 
     // Opened before the work, so that an output that cannot be written fails at once. Until it is
     // committed the target is untouched; leaving early, or a signal, drops the temporary file.
@@ -319,7 +314,7 @@ int run(const compute_args& args) {
     if (show.get_sizex() < 1 || show.get_sizey() < 1 ||
         static_cast<std::uint64_t>(show.get_sizex()) * show.get_sizey() >
             static_cast<std::uint64_t>(args.size) * static_cast<std::uint64_t>(args.size))
-        throw compute_error{"the region is too elongated to make an image"};
+        throw cli_error{"the region is too elongated to make an image"};
     {
         mandelbro worker(inf, show.get_count(), args.lim, precision, show.get_sizex(), show.get_sizey(),
                          &sink, args.threads);
@@ -419,10 +414,9 @@ std::function<int()> register_compute(CLI::App& app) {
         ->type_name("OUT.viw|OUT.dvw");
 
     return [args] {
+        // the tool's own errors are reported by main; running out of memory here means the grid
         try {
             return run(*args);
-        } catch (const compute_error& e) {
-            return print_error(e.text);
         } catch (const std::bad_alloc&) {
             return print_error(cli_error::out_of_memory("a grid of that size").text);
         }

@@ -7,8 +7,8 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
                          const std::atomic<int>* stop, long tiny_below) {
     lim = std::max(lim, 1);
     table_.assign(2 * (static_cast<std::size_t>(lim) + 2), std::nan(""));
-    // room for the longest orbit, but only the values it reaches are written (an orbit that escapes
-    // early touches little memory)
+    // room for the longest orbit in the exact values, of which only those the orbit reaches are
+    // written
     flags_.clear();
     exact_.clear();
     flags_.reserve(static_cast<std::size_t>(lim) + 1);
@@ -33,7 +33,12 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
         // below 2^tiny_below both ways (zero included) the wide loop cannot use the double value
         const bool tiny =
             (zr.zero() || zr.exponent() <= tiny_below) && (zi.zero() || zi.exponent() <= tiny_below);
-        if (wide && m > 0 && tiny) flags_[m] = 1;
+        if (wide && m > 0 && tiny) {
+            // the sentinel sends every lane at this index out of the vector loop to the exact step
+            flags_[m] = 1;
+            table_[2 * m] = sentinel;
+            table_[2 * m + 1] = 0;
+        }
     };
     keep(0);
     unsigned m = 0;
@@ -54,13 +59,15 @@ void deep_orbit::compute(const mp_real& re, const mp_real& im, long bits, int li
         if (stop && (m & 255) == 0 && stop->load(std::memory_order_acquire) != 0) break;
     }
     n_ = m;
-    flags_.resize(n_ + 1);
-    exact_.resize(n_ + 1);
     flags_[n_] = 1;
     table_[2 * n_] = sentinel;
     table_[2 * n_ + 1] = 0;
-    doubled_.resize(table_.size());
-    for (std::size_t i = 0; i < table_.size(); ++i) doubled_[i] = table_[i] + table_[i];
+    // only the double loop's blocks read the doubled orbit
+    doubled_.clear();
+    if (!wide) {
+        doubled_.resize(table_.size());
+        for (std::size_t i = 0; i < table_.size(); ++i) doubled_[i] = table_[i] + table_[i];
+    }
 }
 
 // Bounds |dz| over a block from its start: a step makes dz' = (2 Z_m + dz) dz + dc, so with |dz| <= L,

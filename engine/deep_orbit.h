@@ -25,7 +25,7 @@ class deep_orbit {
     // (re, im) of Z_0 .. Z_n as doubles, then NaN up to index lim + 1 for idle lanes to read. A special
     // index holds a value so large that every escape test there fails over to the exact step.
     const double* table() const { return table_.data(); }
-    // 2 Z_m in the same layout (exact: doubling a double is).
+    // 2 Z_m in the same layout (exact: doubling a double is); empty for a wide orbit.
     const double* doubled() const { return doubled_.data(); }
     // True for the last index and, in a wide orbit, for values below 2^tiny_below.
     bool special(std::uint64_t m) const { return m < flags_.size() && flags_[m] != 0; }

@@ -289,6 +289,22 @@ TEST(DeepWorker, UntestedBlockBounds) {
     }
 }
 
+// In a wide orbit every special index (tiny values, and the end) reads as the sentinel in the table the
+// vector loops use, so that no lane steps past one in double: here every value below 2^64 is special.
+TEST(DeepWorker, SpecialIndicesReadAsTheSentinel) {
+    deep_orbit orbit;
+    orbit.compute(near_i().re, near_i().im, 160, 600, true, nullptr, 64);
+    const double* z = orbit.table();
+    unsigned special = 0;
+    for (unsigned m = 0; m <= orbit.length(); ++m) {
+        if (!orbit.special(m)) continue;
+        ++special;
+        EXPECT_EQ(z[2 * m], deep_orbit::sentinel) << m;
+        EXPECT_EQ(z[2 * m + 1], 0.0) << m;
+    }
+    EXPECT_EQ(special, orbit.length());  // all but Z_0
+}
+
 TEST(DeepWorker, BestSetFollowsTheProcessor) {
     const char* want = deep_kernels::portable().name;
 #if defined(__x86_64__)

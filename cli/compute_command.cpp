@@ -223,16 +223,8 @@ int run(const compute_args& args) {
                   sy = static_cast<int>(view.grid().get_sizey());
         // the selection's region exactly, and as the ordinary worker takes it
         deep_rect next;
-        zoom_choice choice{};
-        if (view.is_deep) {
-            view.deep.region.get_new_md(sel, next, sx, sy);
-            region = next.to_md_rect();
-            choice = zoom_rule(next.pixel_share(args.size));
-        } else {
-            view.flat.rect.get_new_md(sel, region, sx, sy);
-            deep_rect::from_md_rect(view.flat.rect).get_new_md(sel, next, sx, sy);
-            choice = zoom_precision(region, args.size);
-        }
+        const zoom_choice choice = zoom_selection(view.flat.rect, view.is_deep ? &view.deep.region : nullptr,
+                                                  sel, sx, sy, args.size, region, next);
         precision = choice.precision;
         beyond_extended = choice.beyond_extended;
         // Below the limit the selection continues into a deep view, as in the program.

@@ -193,3 +193,15 @@ bool deep_grid_size(const deep_rect& region, int basesize, unsigned& sizex, unsi
     sizey = static_cast<unsigned>(fy);
     return true;
 }
+
+zoom_choice zoom_selection(const Md_Rect& rect, const deep_rect* deep, const TRect& sel, int width,
+                           int height, int basesize, Md_Rect& next, deep_rect& next_deep) {
+    if (deep) {
+        deep->get_new_md(sel, next_deep, width, height);
+        next = next_deep.to_md_rect();
+        return zoom_rule(next_deep.pixel_share(basesize));
+    }
+    rect.get_new_md(sel, next, width, height);
+    deep_rect::from_md_rect(rect).get_new_md(sel, next_deep, width, height);
+    return zoom_precision(next, basesize);
+}

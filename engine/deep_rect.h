@@ -4,6 +4,7 @@
 
 #include "engine/md_rect.h"
 #include "engine/mp_real.h"
+#include "engine/precision.h"
 #include "engine/trect.h"
 
 // A region of the complex plane at any depth, for views finer than extended precision resolves: the centre
@@ -59,3 +60,9 @@ struct deep_rect {
 // double precision). False when the region is not valid or makes no image of at least one pixel each
 // way within basesize x basesize counts (any thread).
 bool deep_grid_size(const deep_rect& region, int basesize, unsigned& sizex, unsigned& sizey);
+
+// The next region of a zoom by pixel rectangle `sel` on a width x height view of `rect` (exactly
+// `deep`, when the view is a deep view): `next` as the ordinary worker takes it, `next_deep` exactly,
+// and the zoom rule's choice at the base size for it (any thread).
+zoom_choice zoom_selection(const Md_Rect& rect, const deep_rect* deep, const TRect& sel, int width,
+                           int height, int basesize, Md_Rect& next, deep_rect& next_deep);

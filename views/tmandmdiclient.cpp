@@ -171,16 +171,8 @@ void TMandMDIClient::NextView(HWND h) {
     const int i = find_id(h);
     if (i == kidcount) return;
     TMandMDIChild* v = kid[i];
-    zoom_choice choice{};
-    if (v->deep) {
-        v->deep->get_new_md(v->sel, nextdeep, v->sizex, v->sizey);
-        nextrect = nextdeep.to_md_rect();
-        choice = zoom_rule(nextdeep.pixel_share(basesize));
-    } else {
-        v->rect.get_new_md(v->sel, nextrect, v->sizex, v->sizey);
-        deep_rect::from_md_rect(v->rect).get_new_md(v->sel, nextdeep, v->sizex, v->sizey);
-        choice = zoom_precision(nextrect, basesize);
-    }
+    const zoom_choice choice = zoom_selection(v->rect, v->deep ? &*v->deep : nullptr, v->sel, v->sizex,
+                                              v->sizey, basesize, nextrect, nextdeep);
     precision = choice.precision;
     deepnext = choice.beyond_extended;
     ready = true;

@@ -45,7 +45,7 @@ static_assert(sizeof(long double) == 16 && sizeof(x87_lanes::coordinates) == 32,
 static_assert(sizeof(x87_lanes) <= lane_feed::state_bytes, "lane state too large");
 static_assert(lane_count + 1 <= lane_feed::max_slots && lane_count <= lane_feed::max_completed);
 
-constexpr long long idle_start = 1LL << 62;  // a lane with no pixel never reaches the limit
+using lane_loop::idle_start;  // a lane with no pixel never reaches the limit
 
 // Puts the next pixel into lane k, starting at step `at`; a lane left without one iterates c = 0 from
 // z = 0, which stays 0 and never escapes.

@@ -1,5 +1,6 @@
 #include "palette/pal_file.h"
 
+#include "files/file_messages.h"
 #include "files/ifpstream.h"
 #include "files/ofpstream.h"
 
@@ -31,11 +32,11 @@ const char* pal_file_message(pal_file_result result) {
         case pal_file_result::ok:
             return "";
         case pal_file_result::cannot_open:
-            return pal_msg_cannot_open;
+            return file_msg_cannot_open;
         case pal_file_result::invalid:
-            return pal_msg_invalid;
+            return file_msg_invalid;
     }
-    return pal_msg_invalid;
+    return file_msg_invalid;
 }
 
 pal_file_result load_palette(const std::string& path, Pal_Contents& out) {

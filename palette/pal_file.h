@@ -6,10 +6,6 @@
 #include "files/file_messages.h"
 #include "palette/pal_contents.h"
 
-// Messages of the palette file commands (files/file_messages.h); the caption is file_error_caption.
-inline constexpr const char* pal_msg_cannot_open = file_msg_cannot_open;
-inline constexpr const char* pal_msg_invalid = file_msg_invalid;
-
 enum class pal_file_result {
     ok,
     cannot_open,  // the file cannot be opened, or its version record is broken; or a save failed

@@ -22,6 +22,7 @@
 #include "engine/mandelbro.h"
 #include "engine/show_obj.h"
 #include "engine/worker_pool.h"
+#include "bench/rates.h"
 
 namespace {
 
@@ -29,12 +30,6 @@ using clock_type = std::chrono::steady_clock;
 
 double seconds_since(clock_type::time_point t0) {
     return std::chrono::duration<double>(clock_type::now() - t0).count();
-}
-
-std::uint64_t sum(const std::uint16_t* p, std::size_t n) {
-    std::uint64_t s = 0;
-    for (std::size_t i = 0; i < n; ++i) s += p[i];
-    return s;
 }
 
 std::string load_average() {
@@ -111,7 +106,7 @@ int main(int argc, char** argv) {
                         grid.get_sizey(), nullptr);
         plain.Start();
         plain.wait_finished();
-        return sum(grid.get_count(), static_cast<std::size_t>(grid.get_sizex()) * grid.get_sizey());
+        return iterations(grid.get_count(), static_cast<std::size_t>(grid.get_sizex()) * grid.get_sizey());
     }();
     const auto time_plain = [&] {
         mandelbro plain(inf, grid.get_count(), lim, working_precision::double_, grid.get_sizex(),
@@ -145,7 +140,7 @@ int main(int argc, char** argv) {
             wide = w.get_wide();
             plain_s = std::min(plain_s, time_plain());
         }
-        const std::uint64_t it = sum(counts.data(), counts.size());
+        const std::uint64_t it = iterations(counts.data(), counts.size());
         const double rate = static_cast<double>(it) / s;
         const double plain_rate = static_cast<double>(plain_it) / plain_s;
         char orbit[32];

@@ -12,7 +12,7 @@ add_dependencies(benchmarks worker_bench)
 
 # the deep worker against the double worker (900 x 900, limit 60000, every core)
 add_executable(deep_bench EXCLUDE_FROM_ALL deep_bench.cpp)
-target_link_libraries(deep_bench PRIVATE zz_engine)
+target_link_libraries(deep_bench PRIVATE zz_bench_rates)
 add_dependencies(benchmarks deep_bench)
 
 add_executable(program_bench EXCLUDE_FROM_ALL program_bench.cpp)

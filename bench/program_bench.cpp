@@ -96,6 +96,8 @@ int main(int argc, char** argv) {
             const double s = run_program(cli, name, out);
             if (s < 0) {
                 std::fprintf(stderr, "program_bench: %s compute --precision %s failed\n", cli.c_str(), name);
+                std::remove(out.c_str());
+                rmdir(dir);
                 return 1;
             }
             best = std::min(best, s);
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
         view_file_data view;
         if (read_view_file(out, view) != view_file_result::ok) {
             std::fprintf(stderr, "program_bench: cannot read %s\n", out.c_str());
+            std::remove(out.c_str());
+            rmdir(dir);
             return 1;
         }
         std::remove(out.c_str());

@@ -17,15 +17,6 @@ constexpr long exact_bits = 33000;
 constexpr long max_depth_bits = 32768;
 constexpr long max_exponent = 64;
 
-// value * num / den at `bits` bits, rounded once
-mp_real scaled(const mp_real& value, std::int64_t num, std::int64_t den, long bits) {
-    mp_real product(value.bits() + 64);
-    mpfr_mul_si(product.get(), value.get(), static_cast<long>(num), MPFR_RNDN);  // exact
-    mp_real out(bits);
-    mpfr_div_si(out.get(), product.get(), static_cast<long>(den), MPFR_RNDN);
-    return out;
-}
-
 // An extent a region may have: positive and finite, from 2^-max_depth_bits to 2^max_exponent, with at
 // most max_bits bits.
 bool extent_in_range(const mp_real& e) {
@@ -132,8 +123,8 @@ bool deep_rect::from_text(const std::string& re, const std::string& im, const st
 
 void deep_rect::get_new_md(const TRect& sel, deep_rect& out, int w, int h) const {
     const std::int64_t sl = sel.left, sr = sel.right, st = sel.top, sb = sel.bottom;
-    mp_real new_width = scaled(width, sr - sl, w, 128);
-    mp_real new_height = scaled(height, sb - st, h, 128);
+    mp_real new_width = width.scaled(static_cast<long>(sr - sl), w, 128);
+    mp_real new_height = height.scaled(static_cast<long>(sb - st), h, 128);
 
     // centre + extent * (l + r - size) / (2 size) on the real axis, and the mirror image on the
     // imaginary axis, where pixel rows run downwards
@@ -142,7 +133,7 @@ void deep_rect::get_new_md(const TRect& sel, deep_rect& out, int w, int h) const
         const long fine = new_ext.zero() ? magnitude(ext) : magnitude(new_ext);
         // the offset is below 2^34 times the old extent
         const long off_bits = std::max<long>(magnitude(ext) + 34 - fine + guard_bits + 8, 64);
-        const mp_real off = scaled(ext, num, den, off_bits);
+        const mp_real off = ext.scaled(static_cast<long>(num), static_cast<long>(den), off_bits);
         const long top = std::max(magnitude(centre), magnitude(off)) + 1;
         mp_real sum(std::max<long>(std::max<long>(top, 1) - fine + guard_bits + 8, 64));
         mpfr_add(sum.get(), centre.get(), off.get(), MPFR_RNDN);

@@ -17,11 +17,7 @@ constexpr long wide_below = -480;
 
 // dc of column (or row) i of n: extent * (2 i - n) / (2 n), rounded once to 53 bits.
 mp_real offset(const mp_real& extent, unsigned i, unsigned n) {
-    mp_real product(extent.bits() + 64);
-    mpfr_mul_si(product.get(), extent.get(), 2 * static_cast<long>(i) - static_cast<long>(n), MPFR_RNDN);
-    mp_real q(53);
-    mpfr_div_ui(q.get(), product.get(), 2ul * n, MPFR_RNDN);
-    return q;
+    return extent.scaled(2 * static_cast<long>(i) - static_cast<long>(n), 2 * static_cast<long>(n), 53);
 }
 
 // The binary exponent of extent / n.

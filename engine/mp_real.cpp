@@ -121,3 +121,11 @@ bool mp_real::parse_exact(const std::string& text, mp_real& out, long min_bits, 
     out = std::move(v);
     return true;
 }
+
+mp_real mp_real::scaled(long num, long den, long bits) const {
+    mp_real product(this->bits() + 64);
+    mpfr_mul_si(product.get(), value_, num, MPFR_RNDN);  // exact
+    mp_real out(bits);
+    mpfr_div_si(out.get(), product.get(), den, MPFR_RNDN);
+    return out;
+}

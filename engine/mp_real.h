@@ -31,6 +31,8 @@ class mp_real {
     int sign() const { return mpfr_sgn(value_); }
     // The binary exponent e with value = m * 2^e and 0.5 <= |m| < 1; meaningful for finite non-zero values.
     long exponent() const { return static_cast<long>(mpfr_get_exp(value_)); }
+    // This times num / den at `bits` bits, rounded once (the product is exact).
+    mp_real scaled(long num, long den, long bits) const;
     // Rounded to nearest (0 or infinity outside the range of the type).
     long double to_ld() const { return mpfr_get_ld(value_, MPFR_RNDN); }
     double to_d() const { return mpfr_get_d(value_, MPFR_RNDN); }

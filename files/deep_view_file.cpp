@@ -7,6 +7,7 @@
 #include <new>
 #include <vector>
 
+#include "files/count_grid.h"
 #include "files/ifpstream.h"
 
 namespace {
@@ -14,17 +15,10 @@ namespace {
 constexpr char magic[8] = {'Z', 'Z', 'D', 'V', 'I', 'E', 'W', '\0'};
 constexpr std::uint32_t format_version = 1;
 constexpr std::size_t header_size = 32;  // bytes before the region text
-constexpr int max_lim = 65535;           // iterations: the counts are 16-bit
 const char* const keys[4] = {"re", "im", "width", "height"};
 
-std::uint32_t get_u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void put_u32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+using count_grid::get_u32;
+using count_grid::put_u32;
 
 std::string region_text(const deep_rect& r) {
     return std::string(keys[0]) + " " + r.re.to_decimal() + "\n" + keys[1] + " " + r.im.to_decimal() + "\n" +
@@ -82,13 +76,8 @@ view_file_result read_deep_view(const std::string& path, deep_view_data& out) {
     const std::uint32_t sizex = get_u32(header + 20);
     const std::uint32_t sizey = get_u32(header + 24);
     const std::uint32_t text_size = get_u32(header + 28);
-    if (lim < 1 || lim > max_lim) return view_file_result::invalid_format;
-    if (basesize < 1 || basesize > static_cast<std::uint32_t>(max_view_basesize))
-        return view_file_result::invalid_format;
-    // each factor is below 2^32, so the products fit in 64 bits
-    const std::uint64_t cells = static_cast<std::uint64_t>(basesize) * basesize;
-    const std::uint64_t used = static_cast<std::uint64_t>(sizex) * sizey;
-    if (sizex < 1 || sizey < 1 || used > cells) return view_file_result::invalid_format;
+    std::uint64_t cells = 0;
+    if (!count_grid::fields_ok(lim, basesize, sizex, sizey, cells)) return view_file_result::invalid_format;
     if (text_size < 1 || text_size > max_deep_text || in.remaining() < text_size)
         return view_file_result::invalid_format;
     // the whole file is exactly the header, the text and the grid's counts
@@ -100,20 +89,10 @@ view_file_result read_deep_view(const std::string& path, deep_view_data& out) {
     if (in.rdstate() != 0 || !parse_region(text, region)) return view_file_result::invalid_format;
 
     std::unique_ptr<show_obj> show;
-    try {
-        show = std::make_unique<show_obj>(static_cast<int>(lim), static_cast<int>(basesize), sizex, sizey);
-    } catch (const std::bad_alloc&) {
-        return view_file_result::no_memory;  // a whole file, but more than this machine can hold
-    }
-    std::uint16_t* count = show->get_count();
-    in.readBytes(count, static_cast<std::size_t>(cells) * sizeof(std::uint16_t));
-    if (in.rdstate() != 0) return view_file_result::invalid_format;
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::uint64_t i = 0; i < cells; ++i)
-            count[i] = static_cast<std::uint16_t>((count[i] >> 8) | (count[i] << 8));
-    }
-    for (std::uint64_t i = 0; i < used; ++i)
-        if (count[i] < 1 || count[i] > lim) return view_file_result::invalid_format;
+    if (const view_file_result r = count_grid::read_counts(in, static_cast<int>(lim),
+                                                           static_cast<int>(basesize), sizex, sizey, show);
+        r != view_file_result::ok)
+        return r;
     out.region = std::move(region);
     out.show = std::move(show);
     return view_file_result::ok;
@@ -131,20 +110,8 @@ bool write_deep_view_bytes(save_file& file, const show_obj& show, const deep_rec
     put_u32(header + 28, static_cast<std::uint32_t>(text.size()));
     if (!file.write(header, header_size) || !file.write(text.data(), text.size())) return false;
 
-    const std::size_t cells = show.get_basesize() > 0 ? static_cast<std::size_t>(show.get_basesize()) *
-                                                            static_cast<std::size_t>(show.get_basesize())
-                                                      : 0;
-    const std::uint16_t* count = show.get_count();
-    if constexpr (std::endian::native == std::endian::little) {
-        return file.write(count, cells * sizeof(std::uint16_t));
-    } else {
-        std::vector<unsigned char> bytes(cells * 2);
-        for (std::size_t i = 0; i < cells; ++i) {
-            bytes[2 * i] = static_cast<unsigned char>(count[i]);
-            bytes[2 * i + 1] = static_cast<unsigned char>(count[i] >> 8);
-        }
-        return file.write(bytes.data(), bytes.size());
-    }
+    return count_grid::write_counts(show,
+                                    [&](const void* bytes, std::size_t n) { return file.write(bytes, n); });
 }
 
 view_file_result write_deep_view(const std::string& path, const show_obj& show, const deep_rect& region) {

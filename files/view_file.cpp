@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "files/count_grid.h"
 #include "files/file_messages.h"
 #include "files/ifpstream.h"
 #include "files/ofpstream.h"
@@ -16,16 +17,8 @@ namespace {
 constexpr char magic_text[] = "View_Header";  // 11 characters and the NUL
 constexpr std::size_t magic_size = 16;        // bytes, the last four are filler
 constexpr std::size_t header_size = magic_size + 4 * 4 + 4 * x87_real::size;  // bytes after the version
-constexpr int max_lim = 65535;  // iterations: the counts are 16-bit
-
-std::uint32_t get_u32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-void put_u32(unsigned char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+using count_grid::get_u32;
+using count_grid::put_u32;
 
 std::int32_t as_signed(std::uint32_t v) {
     return static_cast<std::int32_t>(v);  // two's complement, as the file holds it
@@ -74,32 +67,13 @@ view_file_result read_view_file(const std::string& path, view_file_data& out) {
     rect.right = x87_real::load(p + 16 + 2 * x87_real::size);
     rect.bottom = x87_real::load(p + 16 + 3 * x87_real::size);
 
-    if (lim < 1 || lim > max_lim) return view_file_result::invalid_format;
-    if (basesize < 1 || basesize > max_view_basesize) return view_file_result::invalid_format;
-    const std::uint64_t cells = static_cast<std::uint64_t>(basesize) * static_cast<std::uint64_t>(basesize);
-    // each factor is below 2^32, so the product fits in 64 bits
-    const std::uint64_t used = static_cast<std::uint64_t>(sizex) * static_cast<std::uint64_t>(sizey);
-    if (sizex < 1 || sizey < 1 || used > cells) return view_file_result::invalid_format;
-    if (!region_ok(rect)) return view_file_result::invalid_format;
-    const std::uint64_t count_bytes = cells * sizeof(std::uint16_t);
-    if (in.remaining() < count_bytes) return view_file_result::invalid_format;
-
+    std::uint64_t cells = 0;
+    if (!count_grid::fields_ok(lim, basesize, sizex, sizey, cells) || !region_ok(rect))
+        return view_file_result::invalid_format;
     std::unique_ptr<show_obj> show;
-    try {
-        show = std::make_unique<show_obj>(lim, basesize, sizex, sizey);
-    } catch (const std::bad_alloc&) {
-        return view_file_result::no_memory;
-    }
-    std::uint16_t* count = show->get_count();
-    in.readBytes(count, static_cast<std::size_t>(count_bytes));
-    if (in.rdstate() != 0) return view_file_result::invalid_format;
-    if constexpr (std::endian::native == std::endian::big) {
-        for (std::uint64_t i = 0; i < cells; ++i)
-            count[i] = static_cast<std::uint16_t>((count[i] >> 8) | (count[i] << 8));
-    }
-    for (std::uint64_t i = 0; i < used; ++i) {
-        if (count[i] < 1 || count[i] > lim) return view_file_result::invalid_format;
-    }
+    if (const view_file_result r = count_grid::read_counts(in, lim, basesize, sizex, sizey, show);
+        r != view_file_result::ok)
+        return r;
 
     out.lim = lim;
     out.basesize = basesize;
@@ -131,18 +105,5 @@ void write_view_blocks(ofpstream& file, const show_obj& show, const Md_Rect& rec
     x87_real::store(rect.bottom, p + 16 + 3 * x87_real::size);
     file.writeBytes(header, header_size);
 
-    const std::size_t cells = show.get_basesize() > 0 ? static_cast<std::size_t>(show.get_basesize()) *
-                                                            static_cast<std::size_t>(show.get_basesize())
-                                                      : 0;
-    const std::uint16_t* count = show.get_count();
-    if constexpr (std::endian::native == std::endian::little) {
-        file.writeBytes(count, cells * sizeof(std::uint16_t));
-    } else {
-        std::vector<unsigned char> bytes(cells * 2);
-        for (std::size_t i = 0; i < cells; ++i) {
-            bytes[2 * i] = static_cast<unsigned char>(count[i]);
-            bytes[2 * i + 1] = static_cast<unsigned char>(count[i] >> 8);
-        }
-        file.writeBytes(bytes.data(), bytes.size());
-    }
+    count_grid::write_counts(show, [&](const void* bytes, std::size_t n) { file.writeBytes(bytes, n); });
 }

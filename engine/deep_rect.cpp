@@ -6,6 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "engine/show_obj.h"
+
 namespace {
 
 // Room for any sum of two long doubles, times 5, without rounding: their exponents span 2^-16445 to
@@ -169,20 +171,7 @@ bool deep_grid_size(const deep_rect& region, int basesize, unsigned& sizex, unsi
     if (basesize < 1 || !region.valid()) return false;
     mp_real ratio(64);
     mpfr_div(ratio.get(), region.height.get(), region.width.get(), MPFR_RNDN);
-    const long double r = ratio.to_ld();
-    // the same steps as show_obj::get_inf
-    const double root = std::sqrt(static_cast<double>(r));
-    const double qx = static_cast<double>(basesize) / root;
-    const double cells = static_cast<double>(basesize) * static_cast<double>(basesize);
-    if (!(qx >= 1) || !(qx <= cells)) return false;
-    const double fx = std::floor(qx);
-    const double py = static_cast<double>(static_cast<long double>(fx) * r);
-    if (!(py >= 1) || !(py <= cells)) return false;
-    const double fy = std::floor(py);
-    if (fx * fy > cells) return false;
-    sizex = static_cast<unsigned>(fx);
-    sizey = static_cast<unsigned>(fy);
-    return true;
+    return grid_size_for_aspect(ratio.to_ld(), basesize, sizex, sizey);
 }
 
 zoom_choice zoom_selection(const Md_Rect& rect, const deep_rect* deep, const TRect& sel, int width,

@@ -32,18 +32,27 @@ bool grid_fits(const Md_Rect& region, int basesize) {
     if (!std::isfinite(region.left) || !std::isfinite(region.top) || !std::isfinite(region.right) ||
         !std::isfinite(region.bottom))
         return false;
-    // the same steps as get_inf
     const auto [a, d, w, h] = box_of(region);
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return false;
-    const long double r = h / w;
+    unsigned sizex = 0, sizey = 0;
+    return grid_size_for_aspect(h / w, basesize, sizex, sizey);
+}
+
+bool grid_size_for_aspect(long double r, int basesize, unsigned& sizex, unsigned& sizey) {
+    if (basesize < 1) return false;
+    // the same steps as get_inf
     const double root = std::sqrt(static_cast<double>(r));
     const double qx = static_cast<double>(basesize) / root;
     const double cells = static_cast<double>(basesize) * static_cast<double>(basesize);
     if (!(qx >= 1) || !(qx <= cells)) return false;
-    const double sizex = std::floor(qx);
-    const double py = static_cast<double>(static_cast<long double>(sizex) * r);
+    const double fx = std::floor(qx);
+    const double py = static_cast<double>(static_cast<long double>(fx) * r);
     if (!(py >= 1) || !(py <= cells)) return false;
-    return sizex * std::floor(py) <= cells;
+    const double fy = std::floor(py);
+    if (fx * fy > cells) return false;
+    sizex = static_cast<unsigned>(fx);
+    sizey = static_cast<unsigned>(fy);
+    return true;
 }
 
 Md_Rect show_obj::get_inf(const Md_Rect& region) {

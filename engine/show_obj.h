@@ -36,3 +36,8 @@ class show_obj {
 // of at least one pixel each way whose counts fit the basesize x basesize buffer. Call it before
 // get_inf; for any other region get_inf would make no image or convert an infinite size (any thread).
 bool grid_fits(const Md_Rect& region, int basesize);
+
+// The image size get_inf chooses for a region of aspect height / width = r (rounded to extended
+// precision) at the base size, the sizes fixed in double precision; false when that makes no image of
+// at least one pixel each way within basesize x basesize counts (any thread).
+bool grid_size_for_aspect(long double r, int basesize, unsigned& sizex, unsigned& sizey);
